@@ -276,17 +276,25 @@ endfunction()
 # that calls quillane_test_merge_begin(<prefix>) link as a few executables instead of one each, for
 # a test program's link reads every library it links (some 2.4 s of CPU each for the screens' tests,
 # which link most of the tree). Each program keeps its name as a CTest test and as a build target
-# (a custom target that builds its executable), its environment, cost and timeout, and its own
-# unity unit (UNITY_GROUP): the test runs the merged executable with QUILLANE_TEST_FILES naming
-# its sources, so that the test main (tests/support/test_main.cpp) runs only the cases defined in
-# them. A merged executable, <prefix>_tests_<n> or <prefix>_gui_tests_<n>, takes programs of one
-# kind (GUI or not) in their order of definition, up to QUILLANE_TEST_MERGE_PROGRAMS of them, and
-# links what each links. A program stays on its own with NO_MERGE (one whose folder sets
-# properties of its target or its sources after it: those apply only where it is defined), and so
-# does one with NO_UNITY, UNITY_BATCH, EACH_CASE or sources other than C++. A folder inside the
-# region of another may open one of its own: its programs link in its executables, and the outer
-# region goes on after its quillane_test_merge_end().
+# (a custom target that builds its executable), its environment, cost and timeout: the test runs
+# the merged executable with QUILLANE_TEST_FILES naming its sources, so that the test main
+# (tests/support/test_main.cpp) runs only the cases defined in them. A merged executable,
+# <prefix>_tests_<n> or <prefix>_gui_tests_<n>, takes programs of one kind (GUI or not) in their
+# order of definition, up to QUILLANE_TEST_MERGE_PROGRAMS of them, and links what each links. Its
+# programs compile several to a unity unit (UNITY_GROUP <executable>_unit_<n>), in their order,
+# in as few units of about even size as hold QUILLANE_TEST_UNIT_SOURCES sources each, for they
+# share most of their headers and instantiations: so no two files of one executable define the
+# same file-scope name, across its programs too (fixtures, helpers, `using` aliases; an overload
+# of another file's helper is worse, as a later file's call may pick it silently), a file inside a
+# namespace of the project names GoogleTest's `::testing` in full, and none brings its fakes'
+# names in with a `using namespace`, which reaches every later file of the unit. A program stays
+# on its own with NO_MERGE (one whose folder sets properties of its target or its sources after
+# it: those apply only where it is defined), and so does one with NO_UNITY, UNITY_BATCH,
+# EACH_CASE or sources other than C++. A folder inside the region of another may open one of its
+# own: its programs link in its executables, and the outer region goes on after its
+# quillane_test_merge_end().
 set(QUILLANE_TEST_MERGE_PROGRAMS 12 CACHE STRING "Most test programs one merged test executable links")
+set(QUILLANE_TEST_UNIT_SOURCES 18 CACHE STRING "Most sources of the programs one unit of a merged test executable compiles")
 function(quillane_test_merge_begin prefix)
   get_property(outer GLOBAL PROPERTY QUILLANE_TEST_MERGE_PREFIX)
   set_property(GLOBAL PROPERTY QUILLANE_TEST_MERGE_${prefix}_OUTER ${outer})
@@ -348,15 +356,40 @@ function(quillane_test_merge_end)
     get_property(deps GLOBAL PROPERTY QUILLANE_TEST_MERGE_${group}_DEPS)
     get_property(gui GLOBAL PROPERTY QUILLANE_TEST_MERGE_${group}_GUI)
     list(REMOVE_DUPLICATES deps)
+    # Each source compiles once: a source two programs compile (a shared fake) in the first one's
+    # unit; its cases run in both programs' tests as before.
     set(all_sources)
+    set(total 0)
     foreach(member IN LISTS members)
       get_property(sources GLOBAL PROPERTY QUILLANE_TEST_MERGE_${group}_${member}_SOURCES)
-      # A source two programs compile (a shared fake) compiles once, in the first one's unit; its
-      # cases run in both programs' tests as before.
       list(REMOVE_ITEM sources ${all_sources})
-      if(sources)
-        set_source_files_properties(${sources} PROPERTIES UNITY_GROUP ${member})
-        list(APPEND all_sources ${sources})
+      set(sources_of_${member} ${sources})
+      list(APPEND all_sources ${sources})
+      set(compiled ${sources})
+      list(FILTER compiled INCLUDE REGEX "\\.cpp$")
+      list(LENGTH compiled size_of_${member})
+      math(EXPR total "${total} + ${size_of_${member}}")
+    endforeach()
+    # As few units as hold QUILLANE_TEST_UNIT_SOURCES sources each, of about even size: in their
+    # order, a program starts the next unit when it would take this one further past its even
+    # share than this one is short of it.
+    math(EXPR units "(${total} + ${QUILLANE_TEST_UNIT_SOURCES} - 1) / ${QUILLANE_TEST_UNIT_SOURCES}")
+    set(unit 0)
+    set(filled 0)
+    set(in_unit 0)
+    foreach(member IN LISTS members)
+      set(size ${size_of_${member}})
+      math(EXPR past "(2 * ${filled} + ${size}) * ${units}")
+      math(EXPR share "2 * (${unit} + 1) * ${total}")
+      math(EXPR last "${units} - 1")
+      if(in_unit GREATER 0 AND unit LESS last AND past GREATER share)
+        math(EXPR unit "${unit} + 1")
+        set(in_unit 0)
+      endif()
+      math(EXPR filled "${filled} + ${size}")
+      math(EXPR in_unit "${in_unit} + ${size}")
+      if(sources_of_${member})
+        set_source_files_properties(${sources_of_${member}} PROPERTIES UNITY_GROUP ${group}_unit_${unit})
       endif()
     endforeach()
     add_executable(${group} ${all_sources})

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/testing/qstring_printer.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -97,6 +99,3 @@ private:
 };
 
 }  // namespace quillane::host::e2e
-
-// Failure messages show texts as text.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

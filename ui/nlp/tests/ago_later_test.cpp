@@ -2,7 +2,7 @@
 #include "ui/nlp/src/date_time/ago_later_util.h"
 #include "ui/nlp/src/date_time/date_util.h"
 #include "ui/nlp/src/numbers/number_with_unit_tokenizer.h"
-#include "ui/nlp/tests/qstring_printer.h"
+#include "kit/testing/qstring_printer.h"
 #include "ui/nlp/tests/reference_times.h"
 
 #include <gtest/gtest.h>

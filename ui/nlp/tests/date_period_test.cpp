@@ -3,7 +3,7 @@
 #include "ui/nlp/src/date_time/base_date_period_extractor.h"
 #include "ui/nlp/src/date_time/base_date_period_parser.h"
 #include "ui/nlp/src/date_time/english/english_date_time_definitions.h"
-#include "ui/nlp/tests/qstring_printer.h"
+#include "kit/testing/qstring_printer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "ui/nlp/src/date_time/base_date_time_extractor.h"
-#include "ui/nlp/tests/qstring_printer.h"
+#include "kit/testing/qstring_printer.h"
 #include "ui/nlp/tests/reference_times.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "ui/nlp/src/date_time/base_time_parser.h"
 #include "ui/nlp/src/date_time/base_time_period_parser.h"
 #include "ui/nlp/src/date_time/english/english_date_time_definitions.h"
-#include "ui/nlp/tests/qstring_printer.h"
+#include "kit/testing/qstring_printer.h"
 
 #include <gtest/gtest.h>
 

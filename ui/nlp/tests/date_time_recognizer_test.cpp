@@ -1,5 +1,5 @@
 #include "ui/nlp/date_time_recognizer.h"
-#include "ui/nlp/tests/qstring_printer.h"
+#include "kit/testing/qstring_printer.h"
 #include "ui/nlp/tests/reference_times.h"
 
 #include "ui/zyn_native_regex/native_regex.h"

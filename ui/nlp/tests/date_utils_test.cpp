@@ -1,7 +1,7 @@
 #include "ui/nlp/src/date_time/date_time_format_util.h"
 #include "ui/nlp/src/date_time/date_util.h"
 #include "ui/nlp/src/date_time/token.h"
-#include "ui/nlp/tests/qstring_printer.h"
+#include "kit/testing/qstring_printer.h"
 #include "ui/nlp/tests/reference_times.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "ui/nlp/src/duration/duration_extractor.h"
 #include "ui/nlp/src/date_time/date_time_format_util.h"
 
-#include "ui/nlp/tests/qstring_printer.h"
+#include "kit/testing/qstring_printer.h"
 
 #include <gtest/gtest.h>
 

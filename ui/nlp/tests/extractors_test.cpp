@@ -4,7 +4,7 @@
 #include "ui/nlp/src/date_time/base_time_extractor.h"
 #include "ui/nlp/tests/reference_times.h"
 
-#include "ui/nlp/tests/qstring_printer.h"
+#include "kit/testing/qstring_printer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ui/nlp/date_time_recognizer.h"
 #include "ui/nlp/src/duration/duration_extractor.h"
-#include "ui/nlp/tests/qstring_printer.h"
+#include "kit/testing/qstring_printer.h"
 #include "ui/nlp/tests/reference_times.h"
 #include "ui/zyn_logger/logger_registry.h"
 #include "kit/async/clock.h"

@@ -2,7 +2,7 @@
 #include "ui/nlp/src/numbers/base_number_parser.h"
 #include "ui/nlp/src/numbers/number_extractors.h"
 
-#include "ui/nlp/tests/qstring_printer.h"
+#include "kit/testing/qstring_printer.h"
 
 #include <gtest/gtest.h>
 

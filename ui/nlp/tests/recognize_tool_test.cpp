@@ -1,4 +1,4 @@
-#include "ui/nlp/tests/qstring_printer.h"
+#include "kit/testing/qstring_printer.h"
 
 #include "kit/json/json_parse.h"
 

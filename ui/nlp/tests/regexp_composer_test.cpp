@@ -3,7 +3,7 @@
 #include "ui/nlp/src/regular_expressions/regexp_composer.h"
 #include "ui/zyn_native_regex/native_regex.h"
 
-#include "ui/nlp/tests/qstring_printer.h"
+#include "kit/testing/qstring_printer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "ui/nlp/src/date_time/base_set_parser.h"
 #include "ui/nlp/src/duration/base_duration_parser.h"
 #include "ui/nlp/src/duration/duration_extractor.h"
-#include "ui/nlp/tests/qstring_printer.h"
+#include "kit/testing/qstring_printer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ui/nlp/src/regular_expressions/text_utility.h"
 
-#include "ui/nlp/tests/qstring_printer.h"
+#include "kit/testing/qstring_printer.h"
 
 #include <gtest/gtest.h>
 

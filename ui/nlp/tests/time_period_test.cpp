@@ -1,7 +1,7 @@
 #include "ui/nlp/src/date_time/base_time_period_extractor.h"
 #include "ui/nlp/src/date_time/base_time_period_parser.h"
 #include "ui/nlp/src/core/recognition_scope.h"
-#include "ui/nlp/tests/qstring_printer.h"
+#include "kit/testing/qstring_printer.h"
 #include "ui/nlp/tests/reference_times.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "ui/nlp/src/date_time/base_time_period_extractor.h"
 #include "ui/nlp/src/date_time/base_time_zone_extractor.h"
 #include "ui/nlp/src/date_time/english/english_time_zone.h"
-#include "ui/nlp/tests/qstring_printer.h"
+#include "kit/testing/qstring_printer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "ui/nlp/src/date_time/times_of_day.h"
 #include "ui/nlp/src/date_time/timex_utility.h"
 #include "ui/nlp/src/regular_expressions/regexp_composer.h"
-#include "ui/nlp/tests/qstring_printer.h"
+#include "kit/testing/qstring_printer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/async/exception.h"
-#include "ui/zyn_utils/tests/qstring_printer.h"
+#include "kit/testing/qstring_printer.h"
 
 #include <QByteArray>
 #include <QString>

@@ -9,10 +9,6 @@
 #include <map>
 #include <memory>
 
-namespace kit::editor {
-inline void PrintTo(const DocumentPosition& position, std::ostream* os) { *os << position.describe().toStdString(); }
-}  // namespace kit::editor
-
 namespace kit::editor::testing {
 
 // A text node laid out in fixed cells: `columns` characters of 8 px per line, 16 px lines.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/editor/model/document_composer.h"
+#include "kit/editor/model/document_position.h"
 #include "kit/editor/model/editor.h"
 #include "kit/editor/model/mutable_document.h"
 #include "kit/editor/model/standard_reactions.h"
@@ -11,7 +12,13 @@
 #include <QStringList>
 
 #include <memory>
+#include <ostream>
 #include <vector>
+
+// Positions in failure messages as their description.
+namespace kit::editor {
+inline void PrintTo(const DocumentPosition& position, std::ostream* os) { *os << position.describe().toStdString(); }
+}  // namespace kit::editor
 
 namespace kit::editor::testing {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/editor/model/attributed_text.h"
+#include "kit/testing/qstring_printer.h"
 
 #include <QStringList>
 
@@ -30,7 +31,3 @@ inline QString spansOf(const AttributedText& text) {
 namespace kit::editor {
 inline void PrintTo(const TextSelection& s, std::ostream* os) { *os << s.describe().toStdString(); }
 }  // namespace kit::editor
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE

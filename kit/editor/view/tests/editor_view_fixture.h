@@ -11,10 +11,6 @@
 
 #include <gtest/gtest.h>
 
-namespace kit::editor {
-inline void PrintTo(const DocumentPosition& position, std::ostream* os) { *os << position.describe().toStdString(); }
-}  // namespace kit::editor
-
 namespace kit::editor::testing {
 
 // An editor view in a window under a fake clock, with the toolkit's look on a plain stylesheet

@@ -4,7 +4,7 @@
 #include "ui/quillane/database/database_error_reporting.h"
 #include "ui/quillane/database/task.h"
 #include "ui/quillane/database/zyn_database.h"
-#include "ui/zyn_utils/tests/qstring_printer.h"
+#include "kit/testing/qstring_printer.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

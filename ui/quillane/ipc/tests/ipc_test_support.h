@@ -8,7 +8,7 @@
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
 #include "ui/quillane/ipc/tests/in_process_relay.h"
-#include "ui/zyn_utils/tests/qstring_printer.h"
+#include "kit/testing/qstring_printer.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

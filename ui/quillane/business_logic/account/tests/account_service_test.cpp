@@ -22,9 +22,9 @@ namespace {
 using namespace std::chrono_literals;
 
 // One device of the signed-in user: its socket, account state and service.
-struct Device {
-    Device(const devserver::testing::DevServerProcess& server, const QString& token, const QString& userId,
-           std::shared_ptr<RecordingErrorReportingService> errors)
+struct AccountServiceDevice {
+    AccountServiceDevice(const devserver::testing::DevServerProcess& server, const QString& token, const QString& userId,
+                         std::shared_ptr<RecordingErrorReportingService> errors)
         : socket(devServerSocket(server, token, errors)),
           account(std::make_shared<ZynAccountRepository>(
               AccountSharedPreferences(std::make_shared<StreamingPreferences>(std::make_shared<MemoryPreferencesStore>())))),
@@ -42,7 +42,7 @@ protected:
         ASSERT_TRUE(server.start()) << server.errorString().toStdString();
         alice = server.mintToken(QStringLiteral("alice@example.com"));
         ASSERT_TRUE(alice);
-        device = std::make_unique<Device>(server, alice->token, alice->userId, errors);
+        device = std::make_unique<AccountServiceDevice>(server, alice->token, alice->userId, errors);
         waitFor(device->socket->connect());
     }
     template <class T>
@@ -58,7 +58,7 @@ protected:
     std::shared_ptr<RecordingErrorReportingService> errors = std::make_shared<RecordingErrorReportingService>();
     devserver::testing::DevServerProcess server;
     std::optional<devserver::testing::DevServerToken> alice;
-    std::unique_ptr<Device> device;
+    std::unique_ptr<AccountServiceDevice> device;
 };
 
 TEST_F(AccountServiceTest, APushIsAcknowledgedWithItsSequenceIdAndReachesTheOtherDevice) {
@@ -67,7 +67,7 @@ TEST_F(AccountServiceTest, APushIsAcknowledgedWithItsSequenceIdAndReachesTheOthe
     std::vector<AccountEvent> seen;
     auto watch = device->service.watchEvents().listen([&](const AccountEvent& e) { seen.push_back(e); });
 
-    Device other(server, alice->token, alice->userId, errors);
+    AccountServiceDevice other(server, alice->token, alice->userId, errors);
     waitFor(other.socket->connect());
     waitFor(other.service.join());
     std::vector<AccountEvent> heard;

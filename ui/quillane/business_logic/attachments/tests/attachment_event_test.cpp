@@ -12,22 +12,21 @@
 namespace quillane::testing {
 namespace {
 
-using E = AttachmentEvent;
 const zyn::UtcDateTime kWhen = zyn::UtcDateTime::fromIso8601String(QStringLiteral("2024-05-01T09:30:00.123456Z"));
 const kit::Json kMeta = kit::parseJson(std::string_view(R"({"image":{"width":10,"height":20}})"));
 
 std::vector<AttachmentEvent> everyCase() {
-    const auto full = [](E::Case c) { return AttachmentEvent(std::move(c), "att-1", 7, kWhen, QStringLiteral("here"), QStringLiteral("ada")); };
-    return {full(E::SequenceIdChanged{}),
-            full(E::Created{"a.png", "image/png", QStringLiteral("file:///a.png"), QByteArray("\x01\xff", 2), 2, kMeta}),
-            full(E::OwnershipChanged{Owner{"team-1", OwnerType::team}}),
-            full(E::CreatedByServer{"a.png", "image/png", std::nullopt, 3, kit::Json::object()}),
-            full(E::UploadProgressUpdate{0.25}),
-            full(E::UploadSucceeded{"a.png", "image/png", "http://x/a", 3, kMeta}),
-            full(E::UploadFailed{}),
-            full(E::Deleted{}),
-            full(E::PermanentlyDeleted{}),
-            full(E::Undeleted{})};
+    const auto full = [](AttachmentEvent::Case c) { return AttachmentEvent(std::move(c), "att-1", 7, kWhen, QStringLiteral("here"), QStringLiteral("ada")); };
+    return {full(AttachmentEvent::SequenceIdChanged{}),
+            full(AttachmentEvent::Created{"a.png", "image/png", QStringLiteral("file:///a.png"), QByteArray("\x01\xff", 2), 2, kMeta}),
+            full(AttachmentEvent::OwnershipChanged{Owner{"team-1", OwnerType::team}}),
+            full(AttachmentEvent::CreatedByServer{"a.png", "image/png", std::nullopt, 3, kit::Json::object()}),
+            full(AttachmentEvent::UploadProgressUpdate{0.25}),
+            full(AttachmentEvent::UploadSucceeded{"a.png", "image/png", "http://x/a", 3, kMeta}),
+            full(AttachmentEvent::UploadFailed{}),
+            full(AttachmentEvent::Deleted{}),
+            full(AttachmentEvent::PermanentlyDeleted{}),
+            full(AttachmentEvent::Undeleted{})};
 }
 
 TEST(AttachmentEventTest, EveryCaseReadsBackEqualFromItsStoredJson) {
@@ -43,7 +42,7 @@ TEST(AttachmentEventTest, EveryCaseReadsBackEqualFromItsStoredJson) {
 }
 
 TEST(AttachmentEventTest, StoredFormWritesEveryKeyAndDefaultsOnlyMetadata) {
-    const AttachmentEvent local(E::Created{"f", "text/plain", std::nullopt, {}, 4, kit::Json::object()}, "a");
+    const AttachmentEvent local(AttachmentEvent::Created{"f", "text/plain", std::nullopt, {}, 4, kit::Json::object()}, "a");
     EXPECT_EQ(kit::dumpJson(local.toJson()), R"({"id":"a","origin":null,"sequenceId":null,"actorId":null,"timestamp":null,)"
                                              R"("fileName":"f","mimeType":"text/plain","localUrl":null,"bytes":[],"size":4,"metadata":{},"runtimeType":"created"})");
     kit::Json json = local.toJson();
@@ -51,7 +50,7 @@ TEST(AttachmentEventTest, StoredFormWritesEveryKeyAndDefaultsOnlyMetadata) {
     json["sequenceId"] = 12.0;
     const AttachmentEvent read = AttachmentEvent::fromJson(json);
     EXPECT_EQ(read.sequenceId(), 12);
-    EXPECT_TRUE(read.as<E::Created>()->metadata.empty());
+    EXPECT_TRUE(read.as<AttachmentEvent::Created>()->metadata.empty());
 
     const struct {
         const char* json;
@@ -76,19 +75,19 @@ TEST(AttachmentEventTest, StoredFormWritesEveryKeyAndDefaultsOnlyMetadata) {
     EXPECT_THROW(AttachmentEvent::fromJson(kit::parseJson(std::string_view(R"({"id":"a","size":"1","runtimeType":"uploadProgressUpdate"})"))),
                  kit::CheckedFromJsonException);
     const AttachmentEvent progress = AttachmentEvent::fromJson(kit::parseJson(std::string_view(R"({"id":"a","progress":1,"runtimeType":"uploadProgressUpdate"})")));
-    EXPECT_EQ(progress.as<E::UploadProgressUpdate>()->progress, 1.0);
+    EXPECT_EQ(progress.as<AttachmentEvent::UploadProgressUpdate>()->progress, 1.0);
 }
 
 TEST(AttachmentEventTest, EqualityIsDeepAndCopiesKeepTheCase) {
     const auto withMeta = [](const char* meta) {
-        return AttachmentEvent(E::Created{"f", "m", std::nullopt, QByteArray("ab"), 2, kit::parseJson(std::string_view(meta))}, "a");
+        return AttachmentEvent(AttachmentEvent::Created{"f", "m", std::nullopt, QByteArray("ab"), 2, kit::parseJson(std::string_view(meta))}, "a");
     };
     EXPECT_EQ(withMeta(R"({"x":{"a":1,"b":2},"y":2})"), withMeta(R"({"y":2,"x":{"b":2,"a":1}})"));
     EXPECT_EQ(withMeta(R"({"x":{"a":1,"b":2},"y":2})").hash(), withMeta(R"({"y":2,"x":{"b":2,"a":1}})").hash());
-    EXPECT_NE(AttachmentEvent(E::Deleted{}, "a", 1, kWhen, QStringLiteral("x")), AttachmentEvent(E::Deleted{}, "a", 1, kWhen, QStringLiteral("y")));
-    const AttachmentEvent deleted(E::Deleted{}, "a", 3, std::nullopt, QStringLiteral("message deleted"));
+    EXPECT_NE(AttachmentEvent(AttachmentEvent::Deleted{}, "a", 1, kWhen, QStringLiteral("x")), AttachmentEvent(AttachmentEvent::Deleted{}, "a", 1, kWhen, QStringLiteral("y")));
+    const AttachmentEvent deleted(AttachmentEvent::Deleted{}, "a", 3, std::nullopt, QStringLiteral("message deleted"));
     const AttachmentEvent copy = deleted.copyWith({.actorId = QStringLiteral("ada"), .timestamp = kWhen});
-    EXPECT_TRUE(copy.as<E::Deleted>());
+    EXPECT_TRUE(copy.as<AttachmentEvent::Deleted>());
     EXPECT_EQ(copy.id(), "a");
     EXPECT_EQ(copy.sequenceId(), 3);
     EXPECT_EQ(copy.origin(), "message deleted");
@@ -105,7 +104,7 @@ attachments::Event wire(const char* ulid = "01HX0000000000000000000000") {
 
 TEST(AttachmentEventMapperTest, OutgoingCasesCarryTheirFieldsAndServerOnlyCasesNothing) {
     const AttachmentEventMapper mapper;
-    const auto created = mapper.toProto(AttachmentEvent(E::Created{"f", "image/png", std::nullopt, {}, 5, kit::Json{{"width", 10}}}, "a", 2,
+    const auto created = mapper.toProto(AttachmentEvent(AttachmentEvent::Created{"f", "image/png", std::nullopt, {}, 5, kit::Json{{"width", 10}}}, "a", 2,
                                                         kWhen, std::nullopt, QStringLiteral("ada")));
     ASSERT_TRUE(created);
     EXPECT_EQ(created->uuid(), "a");
@@ -114,21 +113,21 @@ TEST(AttachmentEventMapperTest, OutgoingCasesCarryTheirFieldsAndServerOnlyCasesN
     EXPECT_EQ(created->created().metadata(), R"({"width":10})");
     EXPECT_FALSE(created->created().has_url());
     EXPECT_FALSE(created->has_ulid());
-    EXPECT_FALSE(mapper.toProto(AttachmentEvent(E::Created{"f", "m", std::nullopt, {}, 5, kit::Json::object()}, "a"))->created().has_metadata());
-    for (const AttachmentEvent& silent : {AttachmentEvent(E::CreatedByServer{"f", "m", QStringLiteral("u"), 1, {}}, "a"),
-                                          AttachmentEvent(E::UploadProgressUpdate{0.5}, "a"),
-                                          AttachmentEvent(E::UploadSucceeded{"f", "m", "u", 1, {}}, "a")})
+    EXPECT_FALSE(mapper.toProto(AttachmentEvent(AttachmentEvent::Created{"f", "m", std::nullopt, {}, 5, kit::Json::object()}, "a"))->created().has_metadata());
+    for (const AttachmentEvent& silent : {AttachmentEvent(AttachmentEvent::CreatedByServer{"f", "m", QStringLiteral("u"), 1, {}}, "a"),
+                                          AttachmentEvent(AttachmentEvent::UploadProgressUpdate{0.5}, "a"),
+                                          AttachmentEvent(AttachmentEvent::UploadSucceeded{"f", "m", "u", 1, {}}, "a")})
         EXPECT_FALSE(mapper.toProto(silent)) << silent.caseName().toStdString();
-    const auto sequence = mapper.toProto(AttachmentEvent(E::SequenceIdChanged{}, "a"));
+    const auto sequence = mapper.toProto(AttachmentEvent(AttachmentEvent::SequenceIdChanged{}, "a"));
     EXPECT_TRUE(sequence && sequence->has_uuid() && !sequence->has_sequence_id() && sequence->payload_case() == attachments::Event::PAYLOAD_NOT_SET);
     for (const OwnerType type : {OwnerType::team, OwnerType::account}) {
-        const auto message = mapper.toProto(AttachmentEvent(E::OwnershipChanged{Owner{"o", type}}, "a", std::nullopt, std::nullopt, std::nullopt,
+        const auto message = mapper.toProto(AttachmentEvent(AttachmentEvent::OwnershipChanged{Owner{"o", type}}, "a", std::nullopt, std::nullopt, std::nullopt,
                                                             QStringLiteral("ada")));
         auto withUlid = *message;
         withUlid.set_ulid("01HX0000000000000000000000");
-        EXPECT_EQ(mapper.fromProto(withUlid).as<E::OwnershipChanged>()->owner, (Owner{"o", type}));
+        EXPECT_EQ(mapper.fromProto(withUlid).as<AttachmentEvent::OwnershipChanged>()->owner, (Owner{"o", type}));
     }
-    EXPECT_THROW(mapper.toProto(AttachmentEvent(E::UploadFailed{}, "a", std::int64_t(1) << 33)), kit::ArgumentError);
+    EXPECT_THROW(mapper.toProto(AttachmentEvent(AttachmentEvent::UploadFailed{}, "a", std::int64_t(1) << 33)), kit::ArgumentError);
 }
 
 TEST(AttachmentEventMapperTest, IncomingPayloadsPickTheirCase) {
@@ -136,7 +135,7 @@ TEST(AttachmentEventMapperTest, IncomingPayloadsPickTheirCase) {
     auto granted = wire("");
     granted.mutable_access_granted();
     const AttachmentEvent seq = mapper.fromProto(granted);
-    EXPECT_TRUE(seq.as<E::SequenceIdChanged>());
+    EXPECT_TRUE(seq.as<AttachmentEvent::SequenceIdChanged>());
     EXPECT_EQ(seq.sequenceId(), 7);
     EXPECT_FALSE(seq.actorId());
     EXPECT_FALSE(seq.timestamp());
@@ -144,11 +143,11 @@ TEST(AttachmentEventMapperTest, IncomingPayloadsPickTheirCase) {
     auto created = wire();
     created.mutable_created()->set_url("http://x/a");
     created.mutable_created()->set_file_name("a");
-    EXPECT_TRUE(mapper.fromProto(created).as<E::CreatedByServer>());
+    EXPECT_TRUE(mapper.fromProto(created).as<AttachmentEvent::CreatedByServer>());
     created.mutable_created()->clear_url();
     const AttachmentEvent local = mapper.fromProto(created);
-    ASSERT_TRUE(local.as<E::Created>());
-    EXPECT_TRUE(local.as<E::Created>()->bytes.isEmpty());
+    ASSERT_TRUE(local.as<AttachmentEvent::Created>());
+    EXPECT_TRUE(local.as<AttachmentEvent::Created>()->bytes.isEmpty());
     EXPECT_EQ(local.actorId(), "");
     EXPECT_EQ(local.timestamp(), UlidTimestampExtractor::toDateTime(QStringLiteral("01HX0000000000000000000000")));
 
@@ -159,7 +158,7 @@ TEST(AttachmentEventMapperTest, IncomingPayloadsPickTheirCase) {
     succeeded.mutable_upload_succeeded()->set_metadata("[1,2]");
     EXPECT_ANY_THROW(mapper.fromProto(succeeded));
     succeeded.mutable_upload_succeeded()->set_metadata("");
-    EXPECT_TRUE(mapper.fromProto(succeeded).as<E::UploadSucceeded>()->metadata.empty());
+    EXPECT_TRUE(mapper.fromProto(succeeded).as<AttachmentEvent::UploadSucceeded>()->metadata.empty());
 }
 
 }  // namespace

@@ -22,11 +22,9 @@
 namespace quillane::testing {
 namespace {
 
-using E = AttachmentEvent;
-
-struct Device : ChannelTestDevice {
-    Device(const devserver::testing::DevServerProcess& server, const devserver::testing::DevServerToken& token,
-           std::shared_ptr<RecordingErrorReportingService> errors)
+struct AttachmentsServiceDevice : ChannelTestDevice {
+    AttachmentsServiceDevice(const devserver::testing::DevServerProcess& server, const devserver::testing::DevServerToken& token,
+                             std::shared_ptr<RecordingErrorReportingService> errors)
         : ChannelTestDevice(server, token, errors),
           attachments(std::make_shared<ZynDatabaseAttachmentsRepository>(*database)),
           deleter(std::make_shared<AttachmentDeleter>(std::make_shared<EventConsistencyChecker>(), attachments)),
@@ -42,8 +40,8 @@ protected:
         ASSERT_TRUE(server.start()) << server.errorString().toStdString();
         alice = server.mintToken(QStringLiteral("alice@example.com"));
         ASSERT_TRUE(alice);
-        first = std::make_unique<Device>(server, *alice, errors);
-        second = std::make_unique<Device>(server, *alice, errors);
+        first = std::make_unique<AttachmentsServiceDevice>(server, *alice, errors);
+        second = std::make_unique<AttachmentsServiceDevice>(server, *alice, errors);
         waitFor(first->socket->connect());
         waitFor(second->socket->connect());
     }
@@ -51,19 +49,19 @@ protected:
     T waitFor(QCoro::Task<T> task) {
         return kit::testing::awaitNetwork(std::move(task));
     }
-    EventResponse send(Device& device, AttachmentEvent event) {
+    EventResponse send(AttachmentsServiceDevice& device, AttachmentEvent event) {
         return waitFor(device.service.sendEvent(std::move(event), UlidGenerator::create()));
     }
     AttachmentEvent created(const QString& id) const {
-        return AttachmentEvent(E::Created{"a.png", "image/png", std::nullopt, {}, 10, kit::Json::object()}, id, std::nullopt,
+        return AttachmentEvent(AttachmentEvent::Created{"a.png", "image/png", std::nullopt, {}, 10, kit::Json::object()}, id, std::nullopt,
                                zyn::UtcDateTime::now(), std::nullopt, alice->userId);
     }
 
     std::shared_ptr<RecordingErrorReportingService> errors = std::make_shared<RecordingErrorReportingService>();
     devserver::testing::DevServerProcess server;
     std::optional<devserver::testing::DevServerToken> alice;
-    std::unique_ptr<Device> first;
-    std::unique_ptr<Device> second;
+    std::unique_ptr<AttachmentsServiceDevice> first;
+    std::unique_ptr<AttachmentsServiceDevice> second;
 };
 
 TEST_F(AttachmentsServiceTest, APushIsAcknowledgedHeardByTheOtherDeviceAndFetchedAgain) {
@@ -79,22 +77,22 @@ TEST_F(AttachmentsServiceTest, APushIsAcknowledgedHeardByTheOtherDeviceAndFetche
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     EXPECT_EQ(send(*first, created(id)), EventResponse::success());
     ASSERT_TRUE(kit::testing::networkUntil([&] { return !acknowledged.empty() && !heard.empty(); }));
-    EXPECT_EQ(acknowledged.front(), AttachmentEvent(E::SequenceIdChanged{}, id, 1));
-    ASSERT_TRUE(heard.front().as<E::Created>());
-    EXPECT_EQ(heard.front().as<E::Created>()->fileName, "a.png");
+    EXPECT_EQ(acknowledged.front(), AttachmentEvent(AttachmentEvent::SequenceIdChanged{}, id, 1));
+    ASSERT_TRUE(heard.front().as<AttachmentEvent::Created>());
+    EXPECT_EQ(heard.front().as<AttachmentEvent::Created>()->fileName, "a.png");
     EXPECT_EQ(heard.front().actorId(), alice->userId);
 
     // The client-only cases are never pushed.
-    for (const auto& local : {AttachmentEvent(E::UploadProgressUpdate{0.5}, id), AttachmentEvent(E::UploadSucceeded{"a", "m", "u", 1, {}}, id),
-                              AttachmentEvent(E::CreatedByServer{"a", "m", QStringLiteral("u"), 1, {}}, id)})
+    for (const auto& local : {AttachmentEvent(AttachmentEvent::UploadProgressUpdate{0.5}, id), AttachmentEvent(AttachmentEvent::UploadSucceeded{"a", "m", "u", 1, {}}, id),
+                              AttachmentEvent(AttachmentEvent::CreatedByServer{"a", "m", QStringLiteral("u"), 1, {}}, id)})
         EXPECT_EQ(send(*first, local), EventResponse::ignore());
-    EXPECT_EQ(send(*first, AttachmentEvent(E::Deleted{}, id, std::nullopt, zyn::UtcDateTime::now(), std::nullopt, alice->userId)),
+    EXPECT_EQ(send(*first, AttachmentEvent(AttachmentEvent::Deleted{}, id, std::nullopt, zyn::UtcDateTime::now(), std::nullopt, alice->userId)),
               EventResponse::success());
     const std::vector<EventReference> references{{id, std::nullopt}};
     const auto fetched = waitFor(second->service.requestEvents(references));
     ASSERT_EQ(fetched.size(), 2u);
-    EXPECT_TRUE(fetched[0].as<E::Created>());
-    EXPECT_TRUE(fetched[1].as<E::Deleted>());
+    EXPECT_TRUE(fetched[0].as<AttachmentEvent::Created>());
+    EXPECT_TRUE(fetched[1].as<AttachmentEvent::Deleted>());
     EXPECT_EQ(fetched[1].sequenceId(), 2);
 }
 

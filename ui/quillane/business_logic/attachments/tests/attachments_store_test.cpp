@@ -27,7 +27,6 @@
 namespace quillane::testing {
 namespace {
 
-using E = AttachmentEvent;
 const zyn::UtcDateTime kStoredAt(2026, 12, 17, 8, 30);
 
 swagger::PredefinedImage image(const char* uuid, const char* type, std::optional<QString> theme, const char* url = "http://x/i.svg") {
@@ -49,7 +48,7 @@ protected:
         return kit::runPostedUntilDone(std::move(task), 2000);
     }
     void apply(AttachmentEvent event) { await(handler.call(std::move(event))); }
-    static AttachmentEvent event(E::Case c, std::optional<std::int64_t> sequenceId = std::nullopt) {
+    static AttachmentEvent event(AttachmentEvent::Case c, std::optional<std::int64_t> sequenceId = std::nullopt) {
         return AttachmentEvent(std::move(c), "a", sequenceId, kStoredAt, std::nullopt, QStringLiteral("ada"));
     }
     // The watch's first value (it is delivered from the event loop).
@@ -74,7 +73,7 @@ protected:
 };
 
 TEST_F(AttachmentsStoreTest, CreatedProgressAndSuccessLeaveOneStoredRow) {
-    apply(event(E::Created{"p.png", "image/png", std::nullopt, {}, 5, kit::Json::object()}, 1));
+    apply(event(AttachmentEvent::Created{"p.png", "image/png", std::nullopt, {}, 5, kit::Json::object()}, 1));
     auto created = row();
     ASSERT_TRUE(created);
     EXPECT_EQ(created->uploadState, AttachmentUploadState::uploading(0.0));
@@ -84,37 +83,37 @@ TEST_F(AttachmentsStoreTest, CreatedProgressAndSuccessLeaveOneStoredRow) {
     const auto text = database->sql().select(QStringLiteral("SELECT upload_state FROM attachments")).at(0).text("upload_state");
     EXPECT_EQ(text, R"({"progress":0.0,"runtimeType":"uploading"})");
 
-    apply(event(E::UploadProgressUpdate{0.4}, 9));
+    apply(event(AttachmentEvent::UploadProgressUpdate{0.4}, 9));
     EXPECT_EQ(row()->uploadState, AttachmentUploadState::uploading(0.4));
     EXPECT_EQ(row()->sequenceId, 1);  // progress never moves the sequence id
-    apply(event(E::UploadSucceeded{"p.png", "image/png", "http://x/p", 7, kit::Json{{"image", {{"width", 1}}}}}, 2));
+    apply(event(AttachmentEvent::UploadSucceeded{"p.png", "image/png", "http://x/p", 7, kit::Json{{"image", {{"width", 1}}}}}, 2));
     const auto done = row();
     EXPECT_EQ(done->uploadState, AttachmentUploadState::success());
     EXPECT_EQ(done->url, "http://x/p");
     EXPECT_EQ(done->size, 7);
     EXPECT_EQ(done->metadata, (kit::Json{{"image", {{"width", 1}}}}));
-    apply(AttachmentEvent(E::UploadFailed{}, "a"));
+    apply(AttachmentEvent(AttachmentEvent::UploadFailed{}, "a"));
     EXPECT_EQ(row()->uploadState, AttachmentUploadState::failure());
     EXPECT_EQ(row()->sequenceId, 2);
     EXPECT_EQ(await(attachments->getAllAttachmentsReferences()).size(), 1u);
 }
 
 TEST_F(AttachmentsStoreTest, DeletionUndeletionAndRemovalForGood) {
-    apply(event(E::CreatedByServer{"f", "m", QStringLiteral("http://x/f"), 1, kit::Json::object()}, 3));
+    apply(event(AttachmentEvent::CreatedByServer{"f", "m", QStringLiteral("http://x/f"), 1, kit::Json::object()}, 3));
     EXPECT_EQ(row()->uploadState, AttachmentUploadState::success());
-    apply(event(E::Deleted{}, 4));
+    apply(event(AttachmentEvent::Deleted{}, 4));
     EXPECT_EQ(row()->deletedAt, DateTime(kStoredAt));
-    apply(event(E::Undeleted{}, 5));
+    apply(event(AttachmentEvent::Undeleted{}, 5));
     EXPECT_FALSE(row()->deletedAt);
-    apply(event(E::OwnershipChanged{Owner{"team-1", OwnerType::team}}, 6));
+    apply(event(AttachmentEvent::OwnershipChanged{Owner{"team-1", OwnerType::team}}, 6));
     EXPECT_EQ(row()->ownerType, OwnerType::team);
-    apply(AttachmentEvent(E::SequenceIdChanged{}, "a", 8));
+    apply(AttachmentEvent(AttachmentEvent::SequenceIdChanged{}, "a", 8));
     EXPECT_EQ(row()->sequenceId, 8);
-    EXPECT_ANY_THROW(apply(AttachmentEvent(E::SequenceIdChanged{}, "a")));
-    EXPECT_ANY_THROW(apply(AttachmentEvent(E::Created{"f", "m", std::nullopt, {}, 1, {}}, "b")));
-    apply(event(E::PermanentlyDeleted{}, 9));
+    EXPECT_ANY_THROW(apply(AttachmentEvent(AttachmentEvent::SequenceIdChanged{}, "a")));
+    EXPECT_ANY_THROW(apply(AttachmentEvent(AttachmentEvent::Created{"f", "m", std::nullopt, {}, 1, {}}, "b")));
+    apply(event(AttachmentEvent::PermanentlyDeleted{}, 9));
     EXPECT_FALSE(row());
-    apply(AttachmentEvent(E::UploadFailed{}, "missing"));  // no row: nothing, no failure
+    apply(AttachmentEvent(AttachmentEvent::UploadFailed{}, "missing"));  // no row: nothing, no failure
 }
 
 // Another user's attachment names arrive as the channel's JSON text; a NUL in one is stored as
@@ -123,7 +122,7 @@ TEST_F(AttachmentsStoreTest, ANulInANameFromOutsideIsStoredAsAReplacementCharact
     const AttachmentEventMapper mapper;
     const QString hostile = QStringLiteral("nul") + QChar(0) + QStringLiteral(".txt.sh");
     const QString stored = QStringLiteral("nul\uFFFD.txt.sh");
-    auto wire = mapper.toProto(event(E::Created{hostile, "text/plain", std::nullopt, {}, 5, kit::Json::object()}, 1));
+    auto wire = mapper.toProto(event(AttachmentEvent::Created{hostile, "text/plain", std::nullopt, {}, 5, kit::Json::object()}, 1));
     ASSERT_TRUE(wire);
     wire->set_ulid(UlidGenerator::create().toStdString());
     const std::string text = zyn::Proto3Json::writeText(*wire);
@@ -146,9 +145,9 @@ TEST_F(AttachmentsStoreTest, ADeletionMadeHereIsStoredAtTheInstantTheWireCarries
     account->setAccountId(QStringLiteral("ada"));
     const AttachmentEventDefaultUpdater updater(account);
     const AttachmentEventMapper mapper;
-    apply(event(E::CreatedByServer{"f", "m", QStringLiteral("http://x/f"), 1, kit::Json::object()}, 3));
+    apply(event(AttachmentEvent::CreatedByServer{"f", "m", QStringLiteral("http://x/f"), 1, kit::Json::object()}, 3));
     for (int i = 0; i < 20; ++i) {
-        const AttachmentEvent made = updater.call(AttachmentEvent(E::Deleted{}, "a"));
+        const AttachmentEvent made = updater.call(AttachmentEvent(AttachmentEvent::Deleted{}, "a"));
         ASSERT_TRUE(made.timestamp());
         apply(made);
         auto wire = mapper.toProto(made);
@@ -161,7 +160,7 @@ TEST_F(AttachmentsStoreTest, ADeletionMadeHereIsStoredAtTheInstantTheWireCarries
         EXPECT_EQ(row()->deletedAt, DateTime(*heard.timestamp()));
     }
     // A time the caller gives is kept as given.
-    EXPECT_EQ(updater.call(event(E::Deleted{})).timestamp(), kStoredAt);
+    EXPECT_EQ(updater.call(event(AttachmentEvent::Deleted{})).timestamp(), kStoredAt);
 }
 
 TEST_F(AttachmentsStoreTest, BuiltInImagesAreStoredOnceAndReadByKind) {

@@ -32,8 +32,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // One device: its own database, stores, socket, service, queue and box engine.
-struct Device : SyncRoadDevice<BoxEvent> {
-    Device(const devserver::testing::DevServerProcess& server, devserver::testing::DevServerToken token)
+struct BoxesRoadDevice : SyncRoadDevice<BoxEvent> {
+    BoxesRoadDevice(const devserver::testing::DevServerProcess& server, devserver::testing::DevServerToken token)
         : SyncRoadDevice(server, token) {
         account->setAccountId(user.userId);
         service = std::make_shared<BoxesService>(socket, account, errors, std::make_shared<WebsocketErrorLogger>(errors));
@@ -85,7 +85,7 @@ struct Device : SyncRoadDevice<BoxEvent> {
     int batchedLists = 0;
 };
 
-class BoxesSyncRoad : public StandInRoad<Device> {
+class BoxesSyncRoad : public StandInRoad<BoxesRoadDevice> {
 protected:
     std::optional<devserver::testing::DevServerToken> alice;
 
@@ -96,13 +96,13 @@ protected:
         ASSERT_TRUE(alice);
     }
     // A device whose set-up made its inbox at 0 (as a signed-in user's set-up does).
-    std::unique_ptr<Device> device() { return device(*alice); }
-    std::unique_ptr<Device> device(const devserver::testing::DevServerToken& user) {
-        auto d = std::make_unique<Device>(server, user);
+    std::unique_ptr<BoxesRoadDevice> device() { return device(*alice); }
+    std::unique_ptr<BoxesRoadDevice> device(const devserver::testing::DevServerToken& user) {
+        auto d = std::make_unique<BoxesRoadDevice>(server, user);
         waitFor(d->boxes->insertOrIgnore(BoxIdentifier::inbox, 0));
         return d;
     }
-    std::int64_t jobs(Device& d) { return d.count(QStringLiteral("SELECT count(*) FROM jobs")); }
+    std::int64_t jobs(BoxesRoadDevice& d) { return d.count(QStringLiteral("SELECT count(*) FROM jobs")); }
     void fault(int status) {
         server.control(QStringLiteral("fault"), {{"action", "error"}, {"status", status}, {"kind", "boxes"}, {"count", 1}});
     }
@@ -275,13 +275,13 @@ TEST_F(BoxesSyncRoad, ANoOpFirstLiveRemovalStillMovesTheInboxSequenceId) {
 TEST_F(BoxesSyncRoad, ALiveWindowTakesTheLinksStoredHereWhetherBatchedOrNot) {
     struct Case {
         const char* name;
-        std::function<QCoro::Task<>(Device&)> other;
+        std::function<QCoro::Task<>(BoxesRoadDevice&)> other;
         std::vector<QString> expected;
     };
     const Case cases[] = {
-        {"taskAdded", [](Device& d) { return d.add->call("theirs", BoxIdentifier::inbox, ReasonInBox::explicitUserAction); },
+        {"taskAdded", [](BoxesRoadDevice& d) { return d.add->call("theirs", BoxIdentifier::inbox, ReasonInBox::explicitUserAction); },
          {"theirs@0", "x@1", "y@2"}},
-        {"taskRemoved", [](Device& d) { return d.remove->call("x", BoxIdentifier::inbox); }, {"y@0"}},
+        {"taskRemoved", [](BoxesRoadDevice& d) { return d.remove->call("x", BoxIdentifier::inbox); }, {"y@0"}},
     };
     int account = 0;
     for (const auto& c : cases) {

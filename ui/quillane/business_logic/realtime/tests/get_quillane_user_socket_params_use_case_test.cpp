@@ -4,7 +4,7 @@
 #include "kit/async/wait.h"
 #include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/realtime/testing/socket_params_sources.h"
-#include "ui/zyn_utils/tests/qstring_printer.h"
+#include "kit/testing/qstring_printer.h"
 
 #include <gtest/gtest.h>
 

@@ -32,8 +32,8 @@ namespace {
 using namespace std::chrono_literals;
 using Id = SidebarGroupIdentifier;
 
-struct Device : SyncRoadDevice<SidebarEvent> {
-    Device(const devserver::testing::DevServerProcess& server, devserver::testing::DevServerToken token)
+struct SidebarRoadDevice : SyncRoadDevice<SidebarEvent> {
+    SidebarRoadDevice(const devserver::testing::DevServerProcess& server, devserver::testing::DevServerToken token)
         : SyncRoadDevice(server, token) {
         account->setAccountId(user.userId);
         service = std::make_shared<SidebarService>(socket, account, errors, std::make_shared<WebsocketErrorLogger>(errors));
@@ -62,7 +62,7 @@ struct Device : SyncRoadDevice<SidebarEvent> {
     std::shared_ptr<SidebarService> service;
 };
 
-class SidebarSyncRoad : public StandInRoad<Device> {
+class SidebarSyncRoad : public StandInRoad<SidebarRoadDevice> {
 protected:
     std::optional<devserver::testing::DevServerToken> alice;
 
@@ -72,7 +72,7 @@ protected:
         alice = server.mintToken(QStringLiteral("alice@example.com"));
         ASSERT_TRUE(alice);
     }
-    std::unique_ptr<Device> device() { return std::make_unique<Device>(server, *alice); }
+    std::unique_ptr<SidebarRoadDevice> device() { return std::make_unique<SidebarRoadDevice>(server, *alice); }
     void fault(int status) {
         server.control(QStringLiteral("fault"), {{"action", "error"}, {"status", status}, {"kind", "sidebar"}, {"count", 1}});
     }

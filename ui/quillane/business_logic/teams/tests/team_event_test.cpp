@@ -14,11 +14,11 @@
 namespace quillane::testing {
 namespace {
 
-const zyn::UtcDateTime kWhen = zyn::UtcDateTime::fromIso8601String(QStringLiteral("2024-05-01T09:30:00.123456Z"));
+const zyn::UtcDateTime kTeamEventTime = zyn::UtcDateTime::fromIso8601String(QStringLiteral("2024-05-01T09:30:00.123456Z"));
 
 // One event of every case, each with all common fields set.
 std::vector<TeamEvent> everyCase() {
-    const auto full = [](TeamEvent::Case c) { return TeamEvent(std::move(c), "team-1", 7, kWhen, QStringLiteral("here"), QStringLiteral("ada")); };
+    const auto full = [](TeamEvent::Case c) { return TeamEvent(std::move(c), "team-1", 7, kTeamEventTime, QStringLiteral("here"), QStringLiteral("ada")); };
     return {full(TeamEvent::Snapshot{"Team", {"a", "b"}, {"c"}, "avatar", "cover"}),
             full(TeamEvent::SequenceIdChanged{}),
             full(TeamEvent::Created{"Team", {"b", "a"}, "", "cover"}),
@@ -111,8 +111,8 @@ TEST(TeamEventTest, EqualityAndCopiesTellEveryField) {
     EXPECT_NE(TeamEvent(TeamEvent::Deleted{}, "t"), TeamEvent(TeamEvent::Undeleted{}, "t"));
 
     const TeamEvent named(TeamEvent::NameChanged{"n"}, "t", 4, std::nullopt, QStringLiteral("o"));
-    const TeamEvent stamped = named.copyWith({.actorId = QStringLiteral("ada"), .timestamp = kWhen});
-    EXPECT_EQ(stamped, TeamEvent(TeamEvent::NameChanged{"n"}, "t", 4, kWhen, QStringLiteral("o"), QStringLiteral("ada")));
+    const TeamEvent stamped = named.copyWith({.actorId = QStringLiteral("ada"), .timestamp = kTeamEventTime});
+    EXPECT_EQ(stamped, TeamEvent(TeamEvent::NameChanged{"n"}, "t", 4, kTeamEventTime, QStringLiteral("o"), QStringLiteral("ada")));
     EXPECT_EQ(stamped.copyWith({.actorId = std::optional<QString>()}).actorId(), std::nullopt);
     EXPECT_EQ(stamped.copyWith({}), stamped);
 }
@@ -124,7 +124,7 @@ TEST(TeamEventMapperTest, SentCasesBecomeTheirWireEvents) {
         const char* json;  // the proto3 JSON, or null for none
     } cases[] = {
         {TeamEvent(TeamEvent::NameChanged{"New"}, "t"), R"({"uuid":"t","nameChanged":{"name":"New"}})"},
-        {TeamEvent(TeamEvent::Created{"T", {}, "", ""}, "t", 2, kWhen, std::nullopt, QStringLiteral("ada")),
+        {TeamEvent(TeamEvent::Created{"T", {}, "", ""}, "t", 2, kTeamEventTime, std::nullopt, QStringLiteral("ada")),
          R"({"uuid":"t","sequenceId":2,"actorUuid":"ada","created":{"name":"T","avatarImageUuid":"","coverImageUuid":""}})"},
         {TeamEvent(TeamEvent::Created{"T", {"a", "b"}, "av", "co"}, "t"),
          R"({"uuid":"t","created":{"name":"T","avatarImageUuid":"av","coverImageUuid":"co","memberUuids":["a","b"]}})"},

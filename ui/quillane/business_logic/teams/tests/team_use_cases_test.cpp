@@ -90,7 +90,7 @@ T run(QCoro::Task<T> task) {
 }
 
 // Runs the posted work (the watches' deliveries) without moving time.
-void pump() {
+void runPostedDeliveries() {
     for (int round = 0; round < 50; ++round) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
@@ -172,9 +172,9 @@ TEST_F(TeamUseCasesTest, ATeamIsCreatedOnceAndItsInvitationAcceptedByTheInvitee)
     auto sub = WatchIsUserTeamMemberUseCase(account, teams).call("t1").listen([&](bool v) { isMember.push_back(v); });
     std::vector<std::size_t> bobsTeams;
     auto mine = WatchTeamsForCurrentUserUseCase(account, teams).call().listen([&](const auto& v) { bobsTeams.push_back(v.size()); });
-    pump();
+    runPostedDeliveries();
     run(AcceptTeamInviteUseCase(engine, account).call("t1"));
-    pump();
+    runPostedDeliveries();
     EXPECT_EQ(engine->sent.back().event, TeamEvent(TeamEvent::InviteAccepted{"bob"}, "t1"));
     EXPECT_EQ(isMember.front(), false);
     EXPECT_EQ(isMember.back(), true);
@@ -240,10 +240,10 @@ TEST_F(TeamUseCasesTest, DeletingATeamTakesItOutOfTheHiddenSpaces) {
         run(spaces->setDisabledSpaces(c.hidden));
         std::vector<QStringList> writes;
         auto sub = spaces->watchDisabledSpaces().listen([&](const QStringList& v) { writes.push_back(v); });
-        pump();
+        runPostedDeliveries();
         writes.clear();
         run(UpdateDisabledSpacesWhenDeletingTeamUseCase(account, spaces, teams).call("T1"));
-        pump();
+        runPostedDeliveries();
         if (c.saved) {
             EXPECT_EQ(run(spaces->getDisabledSpaces()), *c.saved);
             EXPECT_FALSE(writes.empty());
@@ -267,28 +267,28 @@ TEST_F(TeamUseCasesTest, PicturesShowOnceTheirAttachmentIsThere) {
     auto a = WatchTeamAvatarByTeamIdUseCase(attachments, teams).call("t1").listen([&](const Attachment& v) { avatars.push_back(v.id); });
     std::vector<std::optional<CoverImage>> covers;
     auto c = WatchCoverImageByTeamIdUseCase(teams).call("t1").listen([&](const auto& v) { covers.push_back(v); });
-    pump();
+    runPostedDeliveries();
     EXPECT_TRUE(avatars.empty());
     ASSERT_EQ(covers.size(), 1u);
     EXPECT_EQ(covers[0], std::nullopt);
 
     store(image("av1"));
     store(image("cv1", AttachmentUploading{0.5}));
-    pump();
+    runPostedDeliveries();
     EXPECT_EQ(avatars, std::vector<QString>{"av1"});
     EXPECT_EQ(covers.back(), std::nullopt);
     store(image("cv1"));
-    pump();
+    runPostedDeliveries();
     EXPECT_EQ(covers.back(), (CoverImage{"cv1", "https://example.com/cv1"}));
 
     // A new avatar id: the old attachment's watch ends, its later changes show nothing.
     store(image("av2"));
     run(teams->update("t1", TeamUpdate{.avatarImageId = QStringLiteral("av2")}));
-    pump();
+    runPostedDeliveries();
     auto changed = image("av1");
     changed.fileName = QStringLiteral("other.png");
     store(changed);
-    pump();
+    runPostedDeliveries();
     EXPECT_EQ(avatars, (std::vector<QString>{"av1", "av2"}));
 }
 
@@ -325,13 +325,13 @@ TEST(SyncTeamsWithServerTest, RequestsThenAppliesInOrderAndWaitsUntilNoneIsBusy)
         co_await s.call();
         flag = true;
     }(sync, done);
-    pump();
+    runPostedDeliveries();
     EXPECT_EQ(steps, (std::vector<QString>{"request collaborators", "request lists", "request teams", "handle collaborators", "handle lists",
                                            "handle teams"}));
     EXPECT_FALSE(done);
     documents->status.add(SyncingStatus::notSyncing);
     teams->status.add(SyncingStatus::syncing);
-    pump();
+    runPostedDeliveries();
     EXPECT_FALSE(done);
     teams->status.add(SyncingStatus::notSyncing);
     run(std::move(running));

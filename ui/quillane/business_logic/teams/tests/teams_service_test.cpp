@@ -21,9 +21,9 @@ namespace quillane::testing {
 namespace {
 
 // One device: its socket, database, teams rows and service.
-struct Device : ChannelTestDevice {
-    Device(const devserver::testing::DevServerProcess& server, const devserver::testing::DevServerToken& token,
-           std::shared_ptr<RecordingErrorReportingService> errors)
+struct TeamsServiceDevice : ChannelTestDevice {
+    TeamsServiceDevice(const devserver::testing::DevServerProcess& server, const devserver::testing::DevServerToken& token,
+                       std::shared_ptr<RecordingErrorReportingService> errors)
         : ChannelTestDevice(server, token, errors),
           teams(std::make_shared<ZynTeamsRepository>(*database)),
           deleter(std::make_shared<TeamDeleter>(std::make_shared<EventConsistencyChecker>(), teams,
@@ -41,8 +41,8 @@ protected:
         alice = server.mintToken(QStringLiteral("alice@example.com"));
         bob = server.mintToken(QStringLiteral("bob@example.com"));
         ASSERT_TRUE(alice && bob);
-        first = std::make_unique<Device>(server, *alice, errors);
-        second = std::make_unique<Device>(server, *alice, errors);
+        first = std::make_unique<TeamsServiceDevice>(server, *alice, errors);
+        second = std::make_unique<TeamsServiceDevice>(server, *alice, errors);
         waitFor(first->socket->connect());
         waitFor(second->socket->connect());
     }
@@ -50,14 +50,14 @@ protected:
     T waitFor(QCoro::Task<T> task) {
         return kit::testing::awaitNetwork(std::move(task));
     }
-    EventResponse send(Device& device, TeamEvent event) { return waitFor(device.service.sendEvent(std::move(event), UlidGenerator::create())); }
+    EventResponse send(TeamsServiceDevice& device, TeamEvent event) { return waitFor(device.service.sendEvent(std::move(event), UlidGenerator::create())); }
 
     std::shared_ptr<RecordingErrorReportingService> errors = std::make_shared<RecordingErrorReportingService>();
     devserver::testing::DevServerProcess server;
     std::optional<devserver::testing::DevServerToken> alice;
     std::optional<devserver::testing::DevServerToken> bob;
-    std::unique_ptr<Device> first;
-    std::unique_ptr<Device> second;
+    std::unique_ptr<TeamsServiceDevice> first;
+    std::unique_ptr<TeamsServiceDevice> second;
 };
 
 TEST_F(TeamsServiceTest, APushIsAcknowledgedAndHeardByTheOtherDeviceAndFetchedAgain) {
@@ -98,7 +98,7 @@ TEST_F(TeamsServiceTest, APushIsAcknowledgedAndHeardByTheOtherDeviceAndFetchedAg
     EXPECT_EQ(send(*first, TeamEvent(TeamEvent::Created{"Solo", {}, "", ""}, solo, std::nullopt, zyn::UtcDateTime::now(), std::nullopt,
                                      alice->userId)),
               EventResponse::success());
-    Device other(server, *bob, errors);
+    TeamsServiceDevice other(server, *bob, errors);
     waitFor(other.socket->connect());
     waitFor(other.service.join());
     const EventResponse refused =

@@ -22,9 +22,9 @@
 namespace quillane::testing {
 namespace {
 
-struct Device : ChannelTestDevice {
-    Device(const devserver::testing::DevServerProcess& server, const devserver::testing::DevServerToken& token,
-           std::shared_ptr<RecordingErrorReportingService> errors)
+struct UpdatesServiceDevice : ChannelTestDevice {
+    UpdatesServiceDevice(const devserver::testing::DevServerProcess& server, const devserver::testing::DevServerToken& token,
+                         std::shared_ptr<RecordingErrorReportingService> errors)
         : ChannelTestDevice(server, token, errors),
           updates(std::make_shared<ZynDatabaseUpdatesRepository>(*database)),
           deleter(std::make_shared<UpdateDeleter>(std::make_shared<EventConsistencyChecker>(), updates)),
@@ -41,16 +41,16 @@ protected:
         alice = server.mintToken(QStringLiteral("alice@example.com"));
         bob = server.mintToken(QStringLiteral("bob@example.com"));
         ASSERT_TRUE(alice && bob);
-        aliceDevice = std::make_unique<Device>(server, *alice, errors);
-        bobDevice = std::make_unique<Device>(server, *bob, errors);
-        bobOther = std::make_unique<Device>(server, *bob, errors);
+        aliceDevice = std::make_unique<UpdatesServiceDevice>(server, *alice, errors);
+        bobDevice = std::make_unique<UpdatesServiceDevice>(server, *bob, errors);
+        bobOther = std::make_unique<UpdatesServiceDevice>(server, *bob, errors);
         for (auto* device : {aliceDevice.get(), bobDevice.get(), bobOther.get()}) waitFor(device->socket->connect());
     }
     template <class T>
     T waitFor(QCoro::Task<T> task) {
         return kit::testing::awaitNetwork(std::move(task));
     }
-    EventResponse send(Device& device, UpdateEvent event) { return waitFor(device.service.sendEvent(std::move(event), UlidGenerator::create())); }
+    EventResponse send(UpdatesServiceDevice& device, UpdateEvent event) { return waitFor(device.service.sendEvent(std::move(event), UlidGenerator::create())); }
 
     // Alice makes a task, shares it with Bob and writes in its chat, on her tasks channel.
     void aliceWritesToBob(const std::string& task, const std::string& message, const std::string& text) {
@@ -70,9 +70,9 @@ protected:
     devserver::testing::DevServerProcess server;
     std::optional<devserver::testing::DevServerToken> alice;
     std::optional<devserver::testing::DevServerToken> bob;
-    std::unique_ptr<Device> aliceDevice;
-    std::unique_ptr<Device> bobDevice;
-    std::unique_ptr<Device> bobOther;
+    std::unique_ptr<UpdatesServiceDevice> aliceDevice;
+    std::unique_ptr<UpdatesServiceDevice> bobDevice;
+    std::unique_ptr<UpdatesServiceDevice> bobOther;
 };
 
 TEST_F(UpdatesServiceTest, AChatMessageBecomesAFeedEntryAndAMarkReachesTheOtherDevice) {

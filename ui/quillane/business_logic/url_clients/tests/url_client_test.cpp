@@ -22,12 +22,12 @@ using testing::LoopbackHttpServer;
 using testing::RecordingErrorReporting;
 using testing::ScriptedReply;
 
-constexpr auto kToken = "id-token-of-alice";
+constexpr auto kAliceIdToken = "id-token-of-alice";
 
 class UrlClientTest : public ::testing::Test {
 protected:
     std::shared_ptr<RecordingErrorReporting> errors = std::make_shared<RecordingErrorReporting>();
-    std::optional<QString> token = QString::fromLatin1(kToken);
+    std::optional<QString> token = QString::fromLatin1(kAliceIdToken);
     std::shared_ptr<HttpRequestHeadersGenerator> headers = std::make_shared<HttpRequestHeadersGenerator>(
         [this]() -> QCoro::Task<std::optional<QString>> {
             if (!token) throw kit::StateError(QStringLiteral("Nobody is signed in"));
@@ -62,7 +62,7 @@ TEST_F(UrlClientTest, SendsTheGeneratedHeadersAndAnswersOnlyTwoHundreds) {
     const auto& sent = server.requests().at(0);
     EXPECT_EQ(sent.query, QStringLiteral("x=1"));
     EXPECT_EQ(sent.header("accept"), QByteArray("application/json"));
-    EXPECT_EQ(sent.header("X-Custom-Bearer"), QByteArray("Bearer ") + kToken);
+    EXPECT_EQ(sent.header("X-Custom-Bearer"), QByteArray("Bearer ") + kAliceIdToken);
     EXPECT_EQ(sent.header("X-Custom-Release-Version"), QByteArray("2.4.0+812"));
 
     for (const char* path : {"/missing", "/not-modified"}) {
@@ -149,7 +149,7 @@ TEST_F(UrlClientTest, TheBearerGoesNeitherToAnOutsideHostNorAlongARedirectToOne)
         EXPECT_EQ(r.header("X-Custom-Release-Version"), QByteArray("2.4.0+812"));
     }
     ASSERT_EQ(backend.requests().size(), 2u);
-    for (const auto& r : backend.requests()) EXPECT_EQ(r.header("X-Custom-Bearer"), QByteArray("Bearer ") + kToken);
+    for (const auto& r : backend.requests()) EXPECT_EQ(r.header("X-Custom-Bearer"), QByteArray("Bearer ") + kAliceIdToken);
 }
 
 TEST_F(UrlClientTest, TransportFailuresReachTheCaller) {

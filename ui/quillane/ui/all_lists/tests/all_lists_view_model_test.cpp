@@ -79,14 +79,14 @@ ShareableDocumentModel list(const QString& id, const QString& title, const QStri
     return d;
 }
 
-User person(const QString& id, const QString& first) {
+User personNamed(const QString& id, const QString& first) {
     User u;
     u.id = id;
     u.firstName = first;
     return u;
 }
 
-TeamModel team(const QString& id) {
+TeamModel teamWithId(const QString& id) {
     TeamModel t;
     t.id = id;
     t.name = "Team " + id;
@@ -185,7 +185,7 @@ TEST_F(AllListsViewModelTest, RowsFollowSpacesAndCollapseAndCountShownListsEvenW
 
 TEST_F(AllListsViewModelTest, AuthorsAreFetchedWhileMissingAndDeleteOrLeaveFollowsAuthorAndLevel) {
     auto& m = start();
-    directory = {person("bob", "Bob")};
+    directory = {personNamed("bob", "Bob")};
     feed(forestOf({{"B", "B1"}}), {list("B", "Bob's", "bob"), list("B1", "Bob's sub", "bob"), list("C", "Carol's", "carol"), list("M", "Mine")});
     auto rows = m.documents();
     ASSERT_EQ(rows.size(), 4u);
@@ -228,7 +228,7 @@ TEST_F(AllListsViewModelTest, StarTogglesFollowTheStarredWatchAndNewListsTakeThe
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(created[0], DocumentOwner::effective(Owner{"me", OwnerType::account}));
 
-    teams.add({team("t1"), team("t2")});
+    teams.add({teamWithId("t1"), teamWithId("t2")});
     spaces.add({QString::fromLatin1(kPersonalSpaceId)});
     drain();
     EXPECT_TRUE(m.shouldSelectOwnerForNewDocument()) << "two teams on and the personal space off: ask";

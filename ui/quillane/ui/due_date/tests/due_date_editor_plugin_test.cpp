@@ -16,13 +16,13 @@ namespace quillane {
 namespace {
 
 using namespace kit::editor;
-DocumentSelection caret(const char* id, int offset) { return DocumentSelection::collapsed(textPosition(QString::fromLatin1(id), offset)); }
-NodePtr task(const char* id) { return std::make_shared<TaskNode>(QString::fromLatin1(id), AttributedText()); }
-NodePtr paragraph(const char* id) { return std::make_shared<ParagraphNode>(QString::fromLatin1(id), AttributedText()); }
+DocumentSelection caretAt(const char* id, int offset) { return DocumentSelection::collapsed(textPosition(QString::fromLatin1(id), offset)); }
+NodePtr emptyTask(const char* id) { return std::make_shared<TaskNode>(QString::fromLatin1(id), AttributedText()); }
+NodePtr emptyParagraph(const char* id) { return std::make_shared<ParagraphNode>(QString::fromLatin1(id), AttributedText()); }
 
 // A document, its composer and an editor with the toolkit's standard handlers.
-struct EditorFixture {
-    EditorFixture(std::vector<NodePtr> nodes, DocumentSelection selection)
+struct PluginEditorFixture {
+    PluginEditorFixture(std::vector<NodePtr> nodes, DocumentSelection selection)
         : document(std::make_shared<MutableDocument>(std::move(nodes))),
           composer(std::make_shared<DocumentComposer>(selection)),
           editor(std::make_unique<Editor>(EditContext(document, composer), defaultRequestHandlers())) {}
@@ -34,7 +34,7 @@ struct EditorFixture {
 // A document with a task item and a paragraph, the plugin attached, on Friday 10 May 2024.
 struct EditorRig {
     quillane::testing::BerlinClock now{2024, 5, 10};
-    EditorFixture f{{task("t"), paragraph("p")}, caret("t", 0)};
+    PluginEditorFixture f{{emptyTask("t"), emptyParagraph("p")}, caretAt("t", 0)};
     DueDateEditorPlugin plugin{DueDateMatchFinder(HourCycle::twentyFour, quillane::testing::sharedRecognizers())};
 
     EditorRig() { plugin.attach(*f.editor); }
@@ -77,7 +77,7 @@ TEST(DueDateEditorPluginTest, OtherNodesAndTagsOfferNothing) {
     quillane::testing::BerlinClock now{2024, 5, 10};
     TaskItemTrait tagging = TaskItemTrait::toolkitTasks();
     tagging.tagComposing = [](const AttributedText& t) { return t.text().contains(u'#'); };
-    EditorFixture f{{task("t")}, caret("t", 0)};
+    PluginEditorFixture f{{emptyTask("t")}, caretAt("t", 0)};
     DueDateEditorPlugin plugin(DueDateMatchFinder(HourCycle::twentyFour, quillane::testing::sharedRecognizers()), tagging);
     plugin.attach(*f.editor);
     for (QChar c : QStringLiteral("#tag tomorrow")) f.editor->execute(std::make_shared<InsertPlainTextAtCaretRequest>(QString(c)));
@@ -89,7 +89,7 @@ TEST(DueDateEditorPluginTest, AcceptingRemovesTheWordsAndPutsTheCaretWhereTheyBe
     rig.type("Buy milk tomorrow");
     rig.f.editor->execute(std::make_shared<RemoveDueDateComposingTextRequest>(QStringLiteral("t")));
     EXPECT_EQ(rig.title().text(), QStringLiteral("Buy milk "));
-    EXPECT_EQ(rig.f.composer->selection(), caret("t", 9));
+    EXPECT_EQ(rig.f.composer->selection(), caretAt("t", 9));
     EXPECT_EQ(rig.plugin.composingDueDate(), std::nullopt);
 }
 
@@ -150,7 +150,7 @@ TEST(DueDateEditorPluginTest, APluginTakingOverAnEditorOffersTheDateItsMarkedWor
     EXPECT_EQ(next.composingDueDate(), std::nullopt);
     next.detach(*rig.f.editor);
 
-    EditorFixture f{{task("u")}, caret("u", 0)};
+    PluginEditorFixture f{{emptyTask("u")}, caretAt("u", 0)};
     f.editor->execute(std::make_shared<InsertPlainTextAtCaretRequest>(QStringLiteral("Call Ann")));
     f.editor->execute(std::make_shared<AddTextAttributionsRequest>(DocumentRange{textPosition("u", 5), textPosition("u", 8)},
                                                                    AttributionSet{dueDateComposing()}));

@@ -17,9 +17,9 @@
 namespace quillane {
 namespace {
 
-bool dashed(const MetadataButton* b) { return b->button()->props().style->plainVariant() == zyn::ZynButtonVariant::dashedOutline; }
+bool buttonIsDashed(const MetadataButton* b) { return b->button()->props().style->plainVariant() == zyn::ZynButtonVariant::dashedOutline; }
 
-Document list(const QString& id, const QString& title, const QString& emoji) {
+Document listDocument(const QString& id, const QString& title, const QString& emoji) {
     Document d;
     d.id = id;
     d.title = title;
@@ -32,7 +32,7 @@ protected:
     kit::FakeClock clock;
     kit::ClockScope scope{clock, clock};
     testing::PopoverTestWindow w{QSize(500, 600)};
-    kit::BehaviorSubject<std::vector<Document>> documents{std::vector<Document>{list("trip", "Trip", "🧳"), list("home", "Home", "🏠")}};
+    kit::BehaviorSubject<std::vector<Document>> documents{std::vector<Document>{listDocument("trip", "Trip", "🧳"), listDocument("home", "Home", "🏠")}};
     std::vector<std::optional<DocumentStub>> chosen;
     int closed = 0;
 
@@ -79,7 +79,7 @@ TEST_F(DocumentMetadataButtonTest, ShowsInboxTodayATaskOrTheListBehindItsEmoji) 
         MetadataButton* button = host->button();
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->shownLabel(), c.label);
-        EXPECT_EQ(dashed(button), c.empty);
+        EXPECT_EQ(buttonIsDashed(button), c.empty);
         auto* emoji = button->findChild<QWidget*>("documentMetadataEmoji");
         EXPECT_EQ(emoji != nullptr, !c.emoji.isEmpty());
         if (c.empty) {

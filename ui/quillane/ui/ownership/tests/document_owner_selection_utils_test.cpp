@@ -5,7 +5,7 @@
 namespace quillane {
 namespace {
 
-TeamModel team(const char* id) {
+TeamModel ownerTeam(const char* id) {
     TeamModel t;
     t.id = id;
     t.name = id;
@@ -13,7 +13,7 @@ TeamModel team(const char* id) {
 }
 
 TEST(DocumentOwnerSelectionUtils, OwnerAndChoiceBySpaces) {
-    const std::vector<TeamModel> twoTeams{team("A"), team("B")};
+    const std::vector<TeamModel> twoTeams{ownerTeam("A"), ownerTeam("B")};
     struct Case {
         QSet<QString> disabled;
         std::vector<TeamModel> teams;
@@ -33,7 +33,7 @@ TEST(DocumentOwnerSelectionUtils, OwnerAndChoiceBySpaces) {
         EXPECT_EQ(DocumentOwnerSelectionUtils::determineImplicitOwner("me", c.disabled, std::nullopt, c.teams), c.owner) << label.toStdString();
     }
     EXPECT_EQ(DocumentOwnerSelectionUtils::determineImplicitOwner("me", {}, QString("B"), twoTeams), (Owner{"B", OwnerType::team}));
-    EXPECT_EQ(DocumentOwnerSelectionUtils::selectableOwners({"A"}, twoTeams), (std::vector<TeamModel>{team("B")}));
+    EXPECT_EQ(DocumentOwnerSelectionUtils::selectableOwners({"A"}, twoTeams), (std::vector<TeamModel>{ownerTeam("B")}));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 namespace quillane {
 namespace {
 
-struct RecordingDelegate : ControllerDelegate {
+struct RecordingSearchDelegate : ControllerDelegate {
     int sectionItems = 0;
     QStringList changedTasks;
     void sectionItemsDidChange(const SectionId& id) override {
@@ -42,7 +42,7 @@ struct SearchModelFixture : ::testing::Test {
     int confirmations = 0;
     std::shared_ptr<SearchTaskListModel> model;
     std::shared_ptr<TaskListController> controller = TaskListController::create({&clock, nullptr, [] { return QStringLiteral("new-id"); }});
-    RecordingDelegate delegate;
+    RecordingSearchDelegate delegate;
     TaskListController::Registration registration = controller->addDelegate(&delegate);
 
     SearchModelFixture() {

@@ -14,7 +14,7 @@ using testing::person;
 using testing::userIds;
 
 TaskAccess individual(const QString& id) { return {"task", id, TaskAccessorType::individual, 1}; }
-TaskAccess team(const QString& id) { return {"task", id, TaskAccessorType::team, 1}; }
+TaskAccess teamAccess(const QString& id) { return {"task", id, TaskAccessorType::team, 1}; }
 
 TEST(TaskAccessLinesTest, NamesKnownAccessorsInAccessOrderAndCountsTheOthers) {
     const QHash<QString, User> users{{"me", person("me", "Me")}, {"u1", person("u1", "Anna")}, {"u2", person("u2", "Ben")}, {"nameless", person("nameless", "")}};
@@ -28,11 +28,11 @@ TEST(TaskAccessLinesTest, NamesKnownAccessorsInAccessOrderAndCountsTheOthers) {
         {"absent list", std::nullopt, {}},
         {"only me", std::vector{individual("me")}, {}},
         {"me, two users, an unknown team",
-         std::vector{individual("u2"), individual("me"), individual("u1"), team("gone")},
+         std::vector{individual("u2"), individual("me"), individual("u1"), teamAccess("gone")},
          {{"Ben", "Anna"}, {}, 1}},
         {"a known user without a name yet", std::vector{individual("nameless"), individual("u1")}, {{"Anna"}, {}, 1}},
         {"known team, unknown user",
-         std::vector{team("tm"), individual("stranger")},
+         std::vector{teamAccess("tm"), individual("stranger")},
          {{}, {"Design"}, 1}},
     };
     for (const Case& c : cases) EXPECT_EQ(taskAccessLines(c.access, users, teams, "me"), c.expected) << c.name;

@@ -26,7 +26,7 @@ UpdateType listInvite(const QString& list) { return UpdateType(UpdateNewListInvi
 UpdateType joined(const QString& list) { return UpdateType(UpdateJoinedList{list, QStringLiteral("bob")}); }
 UpdateType teamInvite(const QString& team) { return UpdateType(UpdateInvitedToTeam{team, QStringLiteral("bob")}); }
 
-TaskItemModel task(const QString& id) {
+TaskItemModel taskItem(const QString& id) {
     TaskItemModel t;
     t.id = id;
     t.title = QStringLiteral("Task ") + id;
@@ -134,7 +134,7 @@ TEST_F(UpdatesFixture, EntriesShowOnceTheirTaskHasLoadedAndOneLoadServesEveryEnt
     taskSubject("t1").add(std::nullopt);
     EXPECT_TRUE(model->isLoading());
     const int before = notifications;
-    taskSubject("t1").add(task("t1"));
+    taskSubject("t1").add(taskItem("t1"));
     EXPECT_FALSE(model->isLoading());
     EXPECT_GT(notifications, before);
     EXPECT_EQ(model->updateIds(), (QStringList{"u1", "u2"}));
@@ -150,7 +150,7 @@ TEST_F(UpdatesFixture, EntriesShowOnceTheirTaskHasLoadedAndOneLoadServesEveryEnt
 TEST_F(UpdatesFixture, ATaskOrListThatNeverArrivesIsLoggedAfterFiveSecondsAndItsEntriesStayHidden) {
     usersAndTeams();
     updates.add({entry("u1", assignment("gone")), entry("u2", listInvite("l-gone")), entry("u3", assignment("t2"))});
-    taskSubject("t2").add(task("t2"));
+    taskSubject("t2").add(taskItem("t2"));
     EXPECT_TRUE(model->isLoading());
     clock.elapse(4999ms);
     EXPECT_TRUE(model->isLoading());
@@ -163,7 +163,7 @@ TEST_F(UpdatesFixture, ATaskOrListThatNeverArrivesIsLoggedAfterFiveSecondsAndIts
     // Hidden entries still count as unread; a later list's load may still bring the task.
     EXPECT_EQ(model->getUnreadCount(), 3);
     updates.add({entry("u1", assignment("gone")), entry("u3", assignment("t2"))});
-    taskSubject("gone").add(task("gone"));
+    taskSubject("gone").add(taskItem("gone"));
     EXPECT_EQ(model->updateIds(), (QStringList{"u1", "u3"}));
 }
 
@@ -172,7 +172,7 @@ TEST_F(UpdatesFixture, ATaskOrListThatNeverArrivesIsLoggedAfterFiveSecondsAndIts
 TEST_F(UpdatesFixture, AListWhoseTaskIsStillLoadingShowsItsReadStateAtOnce) {
     usersAndTeams();
     updates.add({entry("u1", assignment("gone")), entry("u2", assignment("t2"))});
-    taskSubject("t2").add(task("t2"));
+    taskSubject("t2").add(taskItem("t2"));
     clock.elapse(5s);
     ASSERT_FALSE(model->isLoading());
     ASSERT_EQ(model->getUnreadCount(), 2);
@@ -191,7 +191,7 @@ TEST_F(UpdatesFixture, EachTabShowsItsKindsAndATeamInvitationWaitsForItsTeam) {
     usersAndTeams();
     updates.add({entry("team", teamInvite("T")), entry("assign", assignment("t1")), entry("msg", message("t1")), entry("mention", mention("t1")),
                  entry("invite", listInvite("l1")), entry("joined", joined("l1"))});
-    taskSubject("t1").add(task("t1"));
+    taskSubject("t1").add(taskItem("t1"));
     documentSubject("l1").add(document("l1"));
     EXPECT_EQ(model->updateIds(), (QStringList{"assign", "msg", "mention", "invite", "joined"}));
     teams.add({team("T")});
@@ -225,7 +225,7 @@ TEST_F(UpdatesFixture, ReadCommandsGoOutOnlyWhereTheyChangeSomethingAndDeletionT
     // Feed rows without a read flag reach this model as unread.
     updates.add({entry("a", assignment("t1"), false, {"a-old1", "a-old2"}), entry("b", assignment("hidden"), false),
                  entry("c", message("t1"), true)});
-    taskSubject("t1").add(task("t1"));
+    taskSubject("t1").add(taskItem("t1"));
     EXPECT_EQ(model->getUnreadCount(), 2);
     const struct {
         const char* step;
@@ -256,7 +256,7 @@ TEST_F(UpdatesFixture, ReadCommandsGoOutOnlyWhereTheyChangeSomethingAndDeletionT
 TEST_F(UpdatesFixture, ACannedReplyIsSentOnceHoweverQuicklyItIsPressedAgain) {
     usersAndTeams();
     updates.add({entry("a", assignment("t1"))});
-    taskSubject("t1").add(task("t1"));
+    taskSubject("t1").add(taskItem("t1"));
     EXPECT_FALSE(model->isQuickActionDone("a"));
     EXPECT_TRUE(model->sendCannedMessage("a", "t1", QStringLiteral("On it 🚀")));
     // The done flag has not come back yet.
@@ -275,12 +275,12 @@ TEST_F(UpdatesFixture, ACannedReplyIsSentOnceHoweverQuicklyItIsPressedAgain) {
 TEST_F(UpdatesFixture, ALookedUpTaskStaysCurrentThroughOneLiveWatchUntilDisposal) {
     usersAndTeams();
     updates.add({entry("a", assignment("t1"))});
-    taskSubject("t1").add(task("t1"));
+    taskSubject("t1").add(taskItem("t1"));
     const int loads = taskWatchCalls["t1"];
     ASSERT_TRUE(model->getTaskById("t1"));
     model->getTaskById("t1");
     EXPECT_EQ(taskWatchCalls["t1"], loads + 1);
-    TaskItemModel renamed = task("t1");
+    TaskItemModel renamed = taskItem("t1");
     renamed.title = QStringLiteral("Renamed");
     int before = notifications;
     taskSubject("t1").add(renamed);

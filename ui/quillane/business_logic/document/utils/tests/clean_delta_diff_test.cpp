@@ -22,7 +22,7 @@ struct CleanDiffCase {
     Delta expected;
 };
 
-class CleanDeltaDiffTest : public testing::TestWithParam<CleanDiffCase> {};
+class CleanDeltaDiffTest : public ::testing::TestWithParam<CleanDiffCase> {};
 
 TEST_P(CleanDeltaDiffTest, TurnsOldIntoNew) {
     const auto& c = GetParam();

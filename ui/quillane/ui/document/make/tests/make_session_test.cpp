@@ -39,17 +39,17 @@ QStringList describeAll(const std::vector<NodePtr>& nodes) {
     return out;
 }
 
-struct Fixture {
+struct MakeSessionFixture {
     QStringList log;
     int changes = 0;
     std::optional<std::vector<NodePtr>> finished;
     MakeSession session{QStringLiteral("prompt"), QStringLiteral("Making..."),
                         {[this] { ++changes; }, [this](std::vector<NodePtr> nodes) { finished = std::move(nodes); }}};
-    Fixture() { session.initialize(std::make_unique<FakeWriter>(log)); }
+    MakeSessionFixture() { session.initialize(std::make_unique<FakeWriter>(log)); }
 };
 
 TEST(MakeSessionTest, WritesNodesAndHandsOverTheCleanedOnes) {
-    Fixture f;
+    MakeSessionFixture f;
     EXPECT_EQ(describeAll(f.session.nodes()), QStringList{"paragraph*:Making..."});
     EXPECT_EQ(f.log, QStringList{"start"});
     f.session.appendText(QStringLiteral("lost"));  // before any node: into the placeholder, dropped with it
@@ -79,12 +79,12 @@ TEST(MakeSessionTest, WritesNodesAndHandsOverTheCleanedOnes) {
 }
 
 TEST(MakeSessionTest, StopWhileWaitingHandsOverNothingAndAbandonmentAppliesNothing) {
-    Fixture stopped;
+    MakeSessionFixture stopped;
     stopped.session.finish();
     ASSERT_TRUE(stopped.finished);
     EXPECT_TRUE(stopped.finished->empty());
 
-    Fixture abandoned;
+    MakeSessionFixture abandoned;
     abandoned.session.beginNode(MakeNodeType::paragraph, QStringLiteral("a"));
     abandoned.session.dispose();
     EXPECT_FALSE(abandoned.finished);
@@ -92,7 +92,7 @@ TEST(MakeSessionTest, StopWhileWaitingHandsOverNothingAndAbandonmentAppliesNothi
 }
 
 TEST(MakeSessionTest, ColoursOnlyTheNodeBeingWritten) {
-    Fixture f;
+    MakeSessionFixture f;
     f.session.beginNode(MakeNodeType::paragraph, QStringLiteral("a"));
     f.session.appendText(QStringLiteral("Hello world"));
     const auto& text = static_cast<const kit::editor::TextNode&>(*f.session.nodes().back()).text();

@@ -11,10 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
-namespace quillane {
+namespace quillane::share_testing {
 namespace {
-
-using namespace quillane::share_testing;
 
 // Runs a command that finishes at once with the fakes, and tells whether it did.
 bool ranToEnd(QCoro::Task<> task) {
@@ -181,4 +179,4 @@ TEST(DocumentSpaceViewModel, SharingWithTheOwnerTeamOnlyForItsMembersWithTheirSn
 }
 
 }  // namespace
-}  // namespace quillane
+}  // namespace quillane::share_testing

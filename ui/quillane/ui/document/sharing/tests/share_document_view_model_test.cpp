@@ -9,11 +9,10 @@
 #include <memory>
 #include <vector>
 
-namespace quillane {
+namespace quillane::share_testing {
 namespace {
 
 using namespace std::chrono_literals;
-using namespace quillane::share_testing;
 
 TEST(ShareDocumentViewModel, CollaboratorsAreKnownUsersThenTeamsOnceEachAndTheAuthorApart) {
     Fakes f;
@@ -269,4 +268,4 @@ TEST(ShareDocumentViewModel, TheLinkSettingAsksTheServerAndFollowsTheRow) {
 }
 
 }  // namespace
-}  // namespace quillane
+}  // namespace quillane::share_testing

@@ -25,11 +25,10 @@
 #include <utility>
 #include <vector>
 
-namespace quillane {
+namespace quillane::share_testing {
 namespace {
 
 using namespace std::chrono_literals;
-using namespace quillane::share_testing;
 
 struct Popover {
     Fakes f;
@@ -235,7 +234,7 @@ TEST(DocumentSpaceSettings, TheRowShowsTheSpaceItsSwitchAndWhetherItMayBeUsed) {
 }
 
 }  // namespace
-}  // namespace quillane
+}  // namespace quillane::share_testing
 
 namespace quillane {
 namespace {
