@@ -4,9 +4,12 @@
 // XTest clicks, the window's probe asked every 5 ms for the list editor's lines.
 //
 //   BM_OpenListOfTaskLines  per round a fresh start to the home with the Inbox, then a click on
-//                           the list in the sidebar: the time from the click to its first task
-//                           line shown with its task (not a draft), and beside it the time until
-//                           the editor holds the last of the 10,000 lines. Reference in the same
+//                           the list in the sidebar (XTEST): the time from the click to the first
+//                           frame on the screen with its first task line shown with its task (not
+//                           a draft: the first drawing the X server's DAMAGE extension stamps once
+//                           the line was painted so), beside it the probe's first answer that holds
+//                           that line (first_line_answer_ms) and the time until the editor holds
+//                           the last of the 10,000 lines. Reference in the same
 //                           round: a plain Qt program exec'd with a QTextEdit holding the same
 //                           10,000 lines, from the exec to its first paint. Goal ≤ 3× the
 //                           reference.
@@ -35,6 +38,7 @@
 // list is grabbed after the scroll (list-scrolled.png).
 #include "bench/support/staged_app.h"
 #if QUILLANE_SCREEN_FRAMES
+#include "bench/support/screen_frames.h"
 #include "bench/support/wheel_notches.h"
 #endif
 
@@ -46,7 +50,9 @@
 #include <QRect>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <csignal>
+#include <cstdint>
 
 #include <functional>
 #include <memory>
@@ -109,9 +115,12 @@ void stopRecording(std::vector<std::unique_ptr<QProcess>>& recorders) {
     }
 }
 
+#if QUILLANE_SCREEN_FRAMES
 struct Opened {
     std::unique_ptr<bench::AppWindow> window;
-    double firstLineMs = 0, lastLineMs = 0;
+    // From the click: the first frame on the screen with the first task line and its task, the
+    // probe's first answer that holds it, the editor holding the last line.
+    double firstLineMs = 0, firstLineAnswerMs = 0, lastLineMs = 0;
     std::string failure;
 };
 
@@ -136,17 +145,37 @@ Opened openList(bench::SignedInAccount& account) {
     account.screen.xdotool({"mousemove", QString::number(row.center().x()), QString::number(row.center().y())});
     bench::pause(1000);
     auto recorders = startRecording(window, "open");
+    bench::ScreenFrames frames(account.screen.display(), true);
+    if (!frames.ready()) {
+        opened.failure = "the screen reports no drawing (DAMAGE)";
+        return opened;
+    }
+    frames.drawnSinceLastCall();
     QElapsedTimer clock;
     clock.start();
-    account.screen.xdotool({"click", "1"});
-    const auto first = when(clock, [&] { return editorLine(window, 0); }, taskLineShown);
+    const double clickAt = bench::ScreenFrames::nowMs();
+    // XTEST on the frames' own connection: xdotool's click waits its click delay (100 ms) before
+    // it ends, and the window would be asked only after it.
+    frames.click();
+    double paintedAt = 0;
+    const auto first = when(clock, [&] { return editorLine(window, 0); }, [&](const json& line) {
+        if (!taskLineShown(line) || !line.contains("taskPaintedAtMs")) return false;
+        paintedAt = line["taskPaintedAtMs"].get<double>();
+        return paintedAt >= clickAt;
+    });
+    // The first drawing the X server stamps from the millisecond the line was painted on.
+    std::optional<double> frame;
+    for (const double until = bench::ScreenFrames::nowMs() + 2000; first && !frame && bench::ScreenFrames::nowMs() < until; bench::pause(1))
+        for (const std::uint32_t stamp : frames.drawnSinceLastCall())
+            if (!frame && bench::ScreenFrames::sinceMs(stamp, std::floor(paintedAt)) >= 0) frame = bench::ScreenFrames::sinceMs(stamp, clickAt);
     const auto last = first ? when(clock, [&] { return editorLine(window, kLines - 1); }, taskLineShown) : std::nullopt;
     stopRecording(recorders);
-    if (!first || !last) {
+    if (!first || !frame || !last) {
         opened.failure = "the list's task lines did not show";
         return opened;
     }
-    opened.firstLineMs = *first;
+    opened.firstLineMs = *frame;
+    opened.firstLineAnswerMs = *first;
     opened.lastLineMs = *last;
     return opened;
 }
@@ -175,7 +204,7 @@ void BM_OpenListOfTaskLines(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        std::vector<double> first, last, reference;
+        std::vector<double> first, firstAnswer, last, reference;
         for (int round = 0; round < kRounds; ++round) {
             const auto plain = bench::plainProgramStart(QStringLiteral(QUILLANE_BARE_WINDOW),
                                                         {QStringLiteral("--text"), QString::number(kLines)}, account.screen.display());
@@ -190,10 +219,12 @@ void BM_OpenListOfTaskLines(benchmark::State& state) {
                 return;
             }
             first.push_back(opened.firstLineMs);
+            firstAnswer.push_back(opened.firstLineAnswerMs);
             last.push_back(opened.lastLineMs);
         }
         state.SetIterationTime(bench::median(first) / 1000);
         state.counters["first_line_ms"] = bench::median(first);
+        state.counters["first_line_answer_ms"] = bench::median(firstAnswer);
         state.counters["last_line_ms"] = bench::median(last);
         state.counters["qtextedit_ms"] = bench::median(reference);
         state.counters["open_x"] = bench::median(first) / bench::median(reference);
@@ -201,7 +232,6 @@ void BM_OpenListOfTaskLines(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenListOfTaskLines)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-#if QUILLANE_SCREEN_FRAMES
 
 constexpr int kKeys = 20;
 constexpr int kKeyBoundMs = 5000;

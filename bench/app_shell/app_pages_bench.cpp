@@ -5,16 +5,22 @@
 // added row, waiting in the window until it stands).
 //
 //   BM_OpenTasksPage   per round a fresh start to the home with the Inbox's rows, then a click on
-//                      the sidebar's "Tasks": the time from the click to the Tasks page's first
-//                      rows (the helper's reads, the IPC, the models and the list), and beside
-//                      it the time until the list holds all 10,000 (its scroll range); then a
-//                      click on "Inbox" and the time to its rows again. Reference in the same run: a
-//                      plain Qt program exec'd with a QListView over a QSortFilterProxyModel of
-//                      the same 10,000 titles, from the exec to the list's first paint. Goal
-//                      ≤ 3× the reference.
+//                      the sidebar's "Tasks" (XTEST): the time from the click to the first frame
+//                      on the screen that holds the Tasks page's rows (the helper's reads, the
+//                      IPC, the models, the list and its paint: the first drawing the X server's
+//                      DAMAGE extension stamps once a row of the page's list has been painted,
+//                      whether or not the layer it is on still moves), beside it the time to the
+//                      probe's first answer that holds them (tasks_answer_ms: the window answers
+//                      once its event loop is free, after that frame and the work right after
+//                      it) and the time until the list holds all 10,000 (its scroll range); then
+//                      a click on "Inbox" and the same times to its rows again. Reference in the
+//                      same run: a plain Qt program exec'd with a QListView over a
+//                      QSortFilterProxyModel of the same 10,000 titles, from the exec to the
+//                      list's first paint. Goal ≤ 3× the reference.
 //   BM_OpenTodayPage   the same over a second account whose 10,000 Inbox tasks are all due today:
-//                      a click on the sidebar's "Today" and the time to its rows (the route on
-//                      the Today page), beside the same plain program's start. Goal ≤ 3×.
+//                      a click on the sidebar's "Today" and the time to the first frame of its
+//                      rows (the route on the Today page), beside the same plain program's start.
+//                      Goal ≤ 3×.
 //   BM_AddToInbox      a task typed into the Inbox's new-task row and Enter, three in a row: the
 //                      time from the Enter to the new row in the list, and both processes' CPU
 //                      an add costs (from the Enter until both are idle; in the kernel's 10 ms
@@ -39,7 +45,7 @@
 //                      Goals as above.
 //
 // With BENCH_PERF_FOLDER set, perf records each process apart (app.data, helper.data) over the
-// first round's click on "Tasks", and over the first add into the full Inbox (add-app.data,
+// first round's click on "Tasks" (today-app.data, today-helper.data over the click on "Today"), and over the first add into the full Inbox (add-app.data,
 // add-helper.data) and into the empty one (add-app-empty.data, add-helper-empty.data), and the window over each scroll's notches (tasks-app.data, inbox-app.data,
 // today-app.data), for `perf report -i`
 // (call graphs by DWARF unwinding when BENCH_PERF_DWARF is set too).
@@ -54,6 +60,7 @@
 #include "bench/support/process_cpu.h"
 #include "bench/support/staged_app.h"
 #if QUILLANE_SCREEN_FRAMES
+#include "bench/support/screen_frames.h"
 #include "bench/support/wheel_notches.h"
 #endif
 
@@ -65,6 +72,8 @@
 #include <QRect>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -169,19 +178,50 @@ std::optional<double> referenceListStart(const QString& display) {
     return bench::plainProgramStart(QStringLiteral(QUILLANE_BARE_WINDOW), {QStringLiteral("--list"), QString::number(kTasks)}, display);
 }
 
-// A click on `rect` until the probe's list answer holds: the time from the click in ms, none when
-// it never did. The clock starts before xdotool runs (the window may take the click before
-// xdotool has ended), so the time holds xdotool's own run too (xdotool_run_ms).
-std::optional<double> clickToRows(const bench::Screen& screen, bench::AppWindow& window, const QRect& rect,
+#if QUILLANE_SCREEN_FRAMES
+// What a click on a sidebar row brought, in ms from the click: the first frame on the screen that
+// holds the page's rows (the first drawing the X server stamps once a row of the page's list has
+// been painted), and the probe's first answer that holds them (the window answers once its event
+// loop is free again: after that frame and whatever work runs right after it); and whether the
+// rows' layer was still moving in when the probe saw them.
+struct Opened {
+    double clickAt = 0;  // CLOCK_MONOTONIC, ms
+    double frameMs = 0, answerMs = 0;
+    bool moving = false;
+};
+
+// A click on `rect` (XTEST, sent on the frames' own connection) until the probe's list answer
+// holds and tells when its rows were first painted, and then the frame that drew them; none when
+// either never came.
+std::optional<Opened> clickToRows(const bench::Screen& screen, bench::AppWindow& window, const QRect& rect,
                                   const std::function<bool(const json&)>& holds) {
     // The pointer is over the row before the clock starts; the click alone is timed.
     screen.xdotool({"mousemove", QString::number(rect.center().x()), QString::number(rect.center().y())});
     bench::pause(200);
-    QElapsedTimer clock;
-    clock.start();
-    screen.xdotool({"click", "1"});
-    if (listWhen(window, holds).is_null()) return std::nullopt;
-    return double(clock.nsecsElapsed()) / 1e6;
+    bench::ScreenFrames frames(screen.display(), true);
+    if (!frames.ready()) return std::nullopt;
+    frames.drawnSinceLastCall();
+    const double clickAt = bench::ScreenFrames::nowMs();
+    frames.click();
+    // Also a list whose layer still moves in: what the screen shows, not where it comes to rest.
+    const json list = listWhen(
+        window,
+        [&](const json& l) { return holds(l) && l.contains("rowsPaintedAtMs") && l["rowsPaintedAtMs"].get<double>() >= clickAt; },
+        kBoundMs, json{{"method", "taskList"}, {"evenSwitching", true}});
+    if (list.is_null()) return std::nullopt;
+    Opened opened;
+    opened.clickAt = clickAt;
+    opened.answerMs = bench::ScreenFrames::nowMs() - clickAt;
+    opened.moving = list.value("switching", false);
+    const double paintedAt = list["rowsPaintedAtMs"].get<double>();
+    // The window's drawing reaches the screen after its paint: the first stamp from that ms on.
+    for (const double until = bench::ScreenFrames::nowMs() + 2000; bench::ScreenFrames::nowMs() < until; bench::pause(1))
+        for (const std::uint32_t stamp : frames.drawnSinceLastCall())
+            if (bench::ScreenFrames::sinceMs(stamp, std::floor(paintedAt)) >= 0) {
+                opened.frameMs = bench::ScreenFrames::sinceMs(stamp, clickAt);
+                return opened;
+            }
+    return std::nullopt;
 }
 
 void BM_OpenTasksPage(benchmark::State& state) {
@@ -191,7 +231,8 @@ void BM_OpenTasksPage(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        std::vector<double> tasks, tasksAll, inbox, reference, start, tool;
+        std::vector<double> tasks, tasksAnswer, tasksAll, inbox, inboxAnswer, reference, start;
+        int moving = 0;
         for (int round = 0; round < kRounds; ++round) {
             const auto plain = referenceListStart(account.screen.display());
             bench::AppWindow window(account.environment(), account.log());
@@ -209,11 +250,6 @@ void BM_OpenTasksPage(benchmark::State& state) {
             }
             // Both processes idle before the click.
             bench::pause(1000);
-            // What xdotool's own run adds to each click's time.
-            QElapsedTimer toolClock;
-            toolClock.start();
-            account.screen.xdotool({"getmouselocation"});
-            tool.push_back(double(toolClock.nsecsElapsed()) / 1e6);
             // BENCH_PERF_FOLDER: the first round's click is recorded by perf, each process apart.
             std::vector<std::unique_ptr<QProcess>> recorders;
             if (const QString folder = qEnvironmentVariable("BENCH_PERF_FOLDER"); !folder.isEmpty() && round == 0) {
@@ -224,41 +260,45 @@ void BM_OpenTasksPage(benchmark::State& state) {
                 }
                 bench::pause(500);
             }
-            QElapsedTimer sinceClick;
-            sinceClick.start();
-            const auto tasksMs = clickToRows(account.screen, window, tasksRow, tasksList);
-            if (!tasksMs) {
+            const auto tasksOpened = clickToRows(account.screen, window, tasksRow, tasksList);
+            if (!tasksOpened) {
                 state.SkipWithError("the Tasks page showed no rows");
                 return;
             }
-            tasks.push_back(*tasksMs);
+            tasks.push_back(tasksOpened->frameMs);
+            tasksAnswer.push_back(tasksOpened->answerMs);
+            moving += int(tasksOpened->moving);
             if (round == 0) grab(window, "tasks-first-rows");
             // The rows beyond the view, which the page may take after those in view.
             if (listWhen(window, [](const json& l) { return tasksList(l) && holdsEveryTask(l); }).is_null()) {
                 state.SkipWithError("the Tasks page never held all its tasks");
                 return;
             }
-            tasksAll.push_back(double(sinceClick.nsecsElapsed()) / 1e6);
+            tasksAll.push_back(bench::ScreenFrames::nowMs() - tasksOpened->clickAt);
             if (round == 0) grab(window, "tasks-all-rows");
             for (auto& perf : recorders) {
                 ::kill(static_cast<pid_t>(perf->processId()), SIGINT);
                 perf->waitForFinished(30000);
             }
             bench::pause(1000);
-            const auto inboxMs = clickToRows(account.screen, window, inboxRow, [](const json& l) { return inboxList(l, 1); });
-            if (!inboxMs) {
+            const auto inboxOpened = clickToRows(account.screen, window, inboxRow, [](const json& l) { return inboxList(l, 1); });
+            if (!inboxOpened) {
                 state.SkipWithError("the Inbox showed no rows again");
                 return;
             }
-            inbox.push_back(*inboxMs);
+            inbox.push_back(inboxOpened->frameMs);
+            inboxAnswer.push_back(inboxOpened->answerMs);
+            moving += int(inboxOpened->moving);
             reference.push_back(*plain);
         }
         state.SetIterationTime(bench::median(tasks) / 1000);
         state.counters["start_to_inbox_rows_ms"] = bench::median(start);
         state.counters["tasks_ms"] = bench::median(tasks);
+        state.counters["tasks_answer_ms"] = bench::median(tasksAnswer);
         state.counters["tasks_all_rows_ms"] = bench::median(tasksAll);
-        state.counters["xdotool_run_ms"] = bench::median(tool);
         state.counters["inbox_ms"] = bench::median(inbox);
+        state.counters["inbox_answer_ms"] = bench::median(inboxAnswer);
+        state.counters["rows_moving_in"] = moving;
         state.counters["qlistview_ms"] = bench::median(reference);
         state.counters["tasks_x"] = bench::median(tasks) / bench::median(reference);
         state.counters["inbox_x"] = bench::median(inbox) / bench::median(reference);
@@ -279,7 +319,8 @@ void BM_OpenTodayPage(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        std::vector<double> today, reference;
+        std::vector<double> today, todayAnswer, reference;
+        int moving = 0;
         for (int round = 0; round < kRounds; ++round) {
             const auto plain = referenceListStart(account.screen.display());
             bench::AppWindow window(account.environment(), account.log());
@@ -295,21 +336,40 @@ void BM_OpenTodayPage(benchmark::State& state) {
             }
             // Both processes idle before the click.
             bench::pause(1000);
-            const auto todayMs = clickToRows(account.screen, window, todayRow, [&](const json& l) { return todayList(window, l); });
-            if (!todayMs) {
+            // BENCH_PERF_FOLDER: the first round's click is recorded by perf, each process apart.
+            std::vector<std::unique_ptr<QProcess>> recorders;
+            if (const QString folder = qEnvironmentVariable("BENCH_PERF_FOLDER"); !folder.isEmpty() && round == 0) {
+                for (const auto& [name, pid] : {std::pair{"today-app", window.pid()}, std::pair{"today-helper", window.helper()}}) {
+                    auto& perf = recorders.emplace_back(std::make_unique<QProcess>());
+                    perf->start(QStringLiteral("perf"), perfRecord(folder + "/" + name + ".data", pid));
+                    perf->waitForStarted();
+                }
+                bench::pause(500);
+            }
+            const auto todayOpened = clickToRows(account.screen, window, todayRow, [&](const json& l) { return todayList(window, l); });
+            for (auto& perf : recorders) {
+                ::kill(static_cast<pid_t>(perf->processId()), SIGINT);
+                perf->waitForFinished(30000);
+            }
+            if (!todayOpened) {
                 state.SkipWithError("the Today page showed no rows");
                 return;
             }
-            today.push_back(*todayMs);
+            today.push_back(todayOpened->frameMs);
+            todayAnswer.push_back(todayOpened->answerMs);
+            moving += int(todayOpened->moving);
             reference.push_back(*plain);
         }
         state.SetIterationTime(bench::median(today) / 1000);
         state.counters["today_ms"] = bench::median(today);
+        state.counters["today_answer_ms"] = bench::median(todayAnswer);
+        state.counters["rows_moving_in"] = moving;
         state.counters["qlistview_ms"] = bench::median(reference);
         state.counters["today_x"] = bench::median(today) / bench::median(reference);
     }
 }
 BENCHMARK(BM_OpenTodayPage)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+#endif
 
 // The CPU both processes have used so far, in ms.
 double cpuMs(pid_t pid) {

@@ -16,18 +16,24 @@
 #include <xcb/xtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <vector>
 
 #include <poll.h>
+#include <time.h>
 #include <sys/types.h>
 
 namespace bench {
 
 class ScreenFrames {
 public:
-    explicit ScreenFrames(const QString& display) {
+    // With `everyDrawing`, each drawing request that reaches the screen is reported on its own,
+    // stamped by the server when it drew it, also while the reader is away (drawnSinceLastCall
+    // then tells each of them, late or not).
+    explicit ScreenFrames(const QString& display, bool everyDrawing = false) {
         int screenNumber = 0;
         connection_ = xcb_connect(display.toLocal8Bit().constData(), &screenNumber);
         if (xcb_connection_has_error(connection_)) return;
@@ -40,7 +46,8 @@ public:
         for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
         if (!screens.rem) return;
         damage_ = xcb_generate_id(connection_);
-        xcb_damage_create(connection_, damage_, screens.data->root, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+        xcb_damage_create(connection_, damage_, screens.data->root,
+                          everyDrawing ? XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES : XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
         sync();
         ready_ = !xcb_connection_has_error(connection_);
     }
@@ -72,7 +79,8 @@ public:
     }
 
     // The X server's times (ms) of the drawings that reached the screen since the last call, at
-    // most one a read: drawings closer together than the reads count as one. Does not wait.
+    // most one a read: drawings closer together than the reads count as one. Does not wait. The
+    // server stamps by CLOCK_MONOTONIC in whole ms (32 bits): see sinceMs.
     std::vector<std::uint32_t> drawnSinceLastCall() {
         std::vector<std::uint32_t> times;
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
@@ -100,6 +108,13 @@ public:
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
 
+    // Presses and releases pointer `button` where the pointer is, as a click; does not wait.
+    void click(int button = 1) {
+        xcb_test_fake_input(connection_, XCB_BUTTON_PRESS, static_cast<std::uint8_t>(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection_, XCB_BUTTON_RELEASE, static_cast<std::uint8_t>(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(connection_);
+    }
+
     // The key code the server's keyboard map gives `keysym` (unshifted); 0 when none has it.
     std::uint8_t keycodeOf(std::uint32_t keysym) {
         const xcb_setup_t* setup = xcb_get_setup(connection_);
@@ -125,6 +140,18 @@ public:
         xcb_flush(connection_);
         if (!nextDamageBefore(start + std::chrono::milliseconds(timeoutMs))) return std::nullopt;
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    // CLOCK_MONOTONIC now, in ms.
+    static double nowMs() {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    }
+    // The ms from `fromMs` (CLOCK_MONOTONIC) to the server's stamp `stamp`, to the stamp's whole ms.
+    static double sinceMs(std::uint32_t stamp, double fromMs) {
+        const auto whole = static_cast<std::uint32_t>(static_cast<std::uint64_t>(fromMs));
+        return double(static_cast<std::int32_t>(stamp - whole)) - (fromMs - std::floor(fromMs));
     }
 
 private:

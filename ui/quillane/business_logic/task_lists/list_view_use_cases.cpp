@@ -55,12 +55,13 @@ namespace {
 
 // The models of the tasks `ids` names, watched again for each new list. Only the first list's
 // models may come first rows first: a later list replaces rows already shown, and its first
-// rows alone would drop the rest from the page for a moment.
+// rows alone would drop the rest from the page for a moment. `allLater`: when the watch of all of
+// them starts (see callFirstRowsFirst).
 kit::Stream<SharedTaskItemModels> modelsOfIds(kit::Stream<QStringList> ids, std::shared_ptr<WatchTaskItemModelsByIdsUseCase> models,
-                                              bool firstRowsFirst) {
+                                              bool firstRowsFirst, std::function<void(std::function<void()>)> allLater) {
     auto first = std::make_shared<bool>(firstRowsFirst);
-    return kit::switchMap(ids, [models, first](const QStringList& taskIds) {
-        return std::exchange(*first, false) ? models->callFirstRowsFirstShared(taskIds) : models->callShared(taskIds);
+    return kit::switchMap(ids, [models, first, allLater = std::move(allLater)](const QStringList& taskIds) {
+        return std::exchange(*first, false) ? models->callFirstRowsFirstShared(taskIds, allLater) : models->callShared(taskIds);
     });
 }
 
@@ -75,7 +76,7 @@ bool sameIds(const QStringList& a, const QStringList& b) {
 
 }  // namespace
 
-kit::Stream<SharedTaskItemModels> WatchTasksInTodayUseCase::call(bool firstRowsFirst) const {
+kit::Stream<SharedTaskItemModels> WatchTasksInTodayUseCase::call(bool firstRowsFirst, std::function<void(std::function<void()>)> allLater) const {
     auto account = account_;
     auto tasks = tasks_;
     // Read in due order, so that the first ids are the page's top rows. The models are sorted
@@ -86,13 +87,14 @@ kit::Stream<SharedTaskItemModels> WatchTasksInTodayUseCase::call(bool firstRowsF
                              }),
                              sameIds);
     // The last list kept to compare with holds pointers, not a copy of each model.
-    return kit::distinct(kit::map(modelsOfIds(std::move(ids), models_, firstRowsFirst),
+    return kit::distinct(kit::map(modelsOfIds(std::move(ids), models_, firstRowsFirst, std::move(allLater)),
                                   [](const SharedTaskItemModels& list) { return TaskItemModelsSorter::sortedByNormalizedDueTime(list); }),
                          sameTaskItemModels);
 }
 
-kit::Stream<SharedTaskItemModels> WatchAllTasksUseCase::call(bool firstRowsFirst) const {
-    return kit::distinct(modelsOfIds(kit::distinct(tasks_->watchIdsOfAllTasks()), models_, firstRowsFirst), sameTaskItemModels);
+kit::Stream<SharedTaskItemModels> WatchAllTasksUseCase::call(bool firstRowsFirst, std::function<void(std::function<void()>)> allLater) const {
+    return kit::distinct(modelsOfIds(kit::distinct(tasks_->watchIdsOfAllTasks()), models_, firstRowsFirst, std::move(allLater)),
+                         sameTaskItemModels);
 }
 
 }  // namespace quillane

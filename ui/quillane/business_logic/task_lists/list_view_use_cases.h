@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -78,8 +79,8 @@ QUILLANE_ORDERING_OPTION_USE_CASES(AllTasks, allTasks)
 // a new list only when it differs. The day is read at the start and again every 300 seconds, so
 // the view moves to a new day at most that long after midnight. `firstRowsFirst`: a long list
 // sends the models of its first tasks by due time before all of them (for a page shown in this
-// order; see callFirstRowsFirst). Each model is the one value the models watch keeps (shared, not
-// copied): a page of thousands of tasks holds each once.
+// order; see callFirstRowsFirst; `allLater` is its `startAllLater`). Each model is the one value
+// the models watch keeps (shared, not copied): a page of thousands of tasks holds each once.
 class WatchTasksInTodayUseCase {
 public:
     static constexpr std::chrono::seconds kDayCheckPeriod{300};
@@ -87,7 +88,7 @@ public:
     WatchTasksInTodayUseCase(std::shared_ptr<AccountRepository> account, std::shared_ptr<TasksRepository> tasks,
                              std::shared_ptr<WatchTaskItemModelsByIdsUseCase> models)
         : account_(std::move(account)), tasks_(std::move(tasks)), models_(std::move(models)) {}
-    kit::Stream<SharedTaskItemModels> call(bool firstRowsFirst = false) const;
+    kit::Stream<SharedTaskItemModels> call(bool firstRowsFirst = false, std::function<void(std::function<void()>)> allLater = {}) const;
 
 private:
     std::shared_ptr<AccountRepository> account_;
@@ -97,13 +98,13 @@ private:
 
 // Every task neither deleted nor archived, in the repository's order (newest first), a new list
 // only when it differs. `firstRowsFirst`: a long list sends the models of its first tasks before
-// all of them (for a page shown in this order; see callFirstRowsFirst). The models are shared
-// with the models watch, as Today's are.
+// all of them (for a page shown in this order; see callFirstRowsFirst, whose `startAllLater` is
+// `allLater`). The models are shared with the models watch, as Today's are.
 class WatchAllTasksUseCase {
 public:
     WatchAllTasksUseCase(std::shared_ptr<TasksRepository> tasks, std::shared_ptr<WatchTaskItemModelsByIdsUseCase> models)
         : tasks_(std::move(tasks)), models_(std::move(models)) {}
-    kit::Stream<SharedTaskItemModels> call(bool firstRowsFirst = false) const;
+    kit::Stream<SharedTaskItemModels> call(bool firstRowsFirst = false, std::function<void(std::function<void()>)> allLater = {}) const;
 
 private:
     std::shared_ptr<TasksRepository> tasks_;

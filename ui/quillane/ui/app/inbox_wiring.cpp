@@ -72,6 +72,19 @@ void openedDetails(InboxModel::Services& m, kit::router::Router* router, const Q
     };
 }
 
+// Runs a start at the end of the main window's next painted frame (at once without a window).
+std::function<void(std::function<void()>)> afterTheNextFrame(kit::EngineInstance* engine) {
+    QPointer<QWidget> window;
+    if (engine) window = qobject_cast<QWidget*>(kit::rootWindowOf(*engine).widget.data());
+    return [window](std::function<void()> start) {
+        if (!window) {
+            start();
+            return;
+        }
+        kit::WindowContext::of(window).scheduler().addPostFrameCallback(std::move(start));
+    };
+}
+
 }  // namespace
 
 InboxPage::Services inboxPageServices(DIContainer& c, EngineContext& engine, kit::router::Router* router) {
@@ -82,15 +95,7 @@ InboxPage::Services inboxPageServices(DIContainer& c, EngineContext& engine, kit
     auto watchOrdering = c.get<WatchInboxOrderingOptionUseCase>();
     // Shown in the box's own order, the page's first rows are the box's first tasks: theirs come
     // first, and the reads of all of them wait for the frame that draws those rows.
-    QPointer<QWidget> window;
-    if (s.engine) window = qobject_cast<QWidget*>(kit::rootWindowOf(*s.engine).widget.data());
-    auto afterNextFrame = [window](std::function<void()> start) {
-        if (!window) {
-            start();
-            return;
-        }
-        kit::WindowContext::of(window).scheduler().addPostFrameCallback(std::move(start));
-    };
+    auto afterNextFrame = afterTheNextFrame(s.engine);
     m.watchInboxTasks = [watchInbox, watchOrdering, afterNextFrame] {
         return watchInbox->call(BoxIdentifier::inbox, watchOrdering->current() == OrderingOption::none, afterNextFrame);
     };
@@ -223,10 +228,11 @@ InboxPage::Services todayPageServices(DIContainer& c, EngineContext& engine, kit
     auto watchToday = c.get<WatchTasksInTodayUseCase>();
     auto watchTodayOrdering = c.get<WatchTodayOrderingOptionUseCase>();
     // Shown in due order, alone or grouped by due date (its groups follow that order), the page's
-    // first rows are the first tasks by due time: theirs come first.
-    m.watchInboxTasks = [watchToday, watchTodayOrdering] {
+    // first rows are the first tasks by due time: theirs come first, and the reads of all of them
+    // wait for the frame that draws those rows.
+    m.watchInboxTasks = [watchToday, watchTodayOrdering, afterNextFrame = afterTheNextFrame(s.engine)] {
         const OrderingOption option = watchTodayOrdering->current();
-        return watchToday->call(option == OrderingOption::none || option == OrderingOption::groupByDueDate);
+        return watchToday->call(option == OrderingOption::none || option == OrderingOption::groupByDueDate, afterNextFrame);
     };
     // Not the Inbox's box: its tasks come whole.
     m.watchInboxTaskChanges = nullptr;
@@ -263,8 +269,10 @@ InboxPage::Services allTasksPageServices(DIContainer& c, EngineContext& engine, 
     m.page = InboxModel::Page::allTasks();
     auto watchAll = c.get<WatchAllTasksUseCase>();
     auto watchAllOrdering = c.get<WatchAllTasksOrderingOptionUseCase>();
-    m.watchInboxTasks = [watchAll, watchAllOrdering] {
-        return watchAll->call(watchAllOrdering->current() == OrderingOption::none);
+    // Newest first, the page's first rows come first, and the reads of all of them wait for the
+    // frame that draws those rows.
+    m.watchInboxTasks = [watchAll, watchAllOrdering, afterNextFrame = afterTheNextFrame(s.engine)] {
+        return watchAll->call(watchAllOrdering->current() == OrderingOption::none, afterNextFrame);
     };
     smartListServices<WatchAllTasksOrderingOptionUseCase, PersistAllTasksOrderingOptionUseCase>(c, m, QuillaneType::allTasks);
     m.makeDueToday = nullptr;

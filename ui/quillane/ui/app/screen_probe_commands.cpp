@@ -142,6 +142,8 @@ kit::Json describeTaskList(QWidget* top, TaskListView* list, bool switching, con
                                         {"rect", rectJson(header, header->rect())}});
     answer["headers"] = std::move(headers);
     answer["empty"] = list->emptyState() != nullptr;
+    // When a row of the list was first painted (steady clock, ms since its epoch).
+    if (const std::optional<double> painted = list->rowsFirstPaintedAtMs()) answer["rowsPaintedAtMs"] = *painted;
     // The list's room on screen and its scroll bar ({"shown", "rect", "value", "maximum"}).
     answer["rect"] = rectJson(list, list->rect());
     const QScrollBar* bar = list->verticalScrollBar();
@@ -462,7 +464,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // (the line's handle in the gutter, while the line is hovered), and for a task line "draft"
     // (its task not yet known), "checkbox" (the centre of its box, {"x", "y"}), "struckThrough"
     // (its title drawn struck through) and, once its title's last link has a favicon, "favicon":
-    // that link and "faviconImage": whether its image has come; "rowsOpacity", the editor's rows'
+    // that link and "faviconImage": whether its image has come; "taskPaintedAtMs", when the line
+    // was first painted with its task (the steady clock: CLOCK_MONOTONIC, ms); "rowsOpacity", the editor's rows'
     // opacity (below 1 while the page's light switch dims them), "dark" (the editor draws in the
     // dark look); {"shown": false} when no such
     // line shows. With "index" instead, the line at that place; "task" and "blockType" (the
@@ -498,6 +501,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     answer["blockType"] = line->blockType() ? line->blockType()->id().toStdString() : std::string();
                     const auto* laidOut = layout.componentByNodeId(line->id());
                     const auto* component = dynamic_cast<const kit::editor::NodeComponent*>(laidOut);
+                    if (laidOut)
+                        if (const std::optional<double> painted = taskLinePaintedAtMs(*laidOut)) answer["taskPaintedAtMs"] = *painted;
                     if (const auto* task = component ? dynamic_cast<const TaskLineViewModel*>(&component->viewModel()) : nullptr) {
                         // The box left of the title's first character, and whether the title is struck through.
                         const QRectF first = laidOut->rectForPosition(kit::editor::TextNodePosition{0});
@@ -658,7 +663,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // them ("dropLine", a rect) while one shows, where the list last saw a dragged task ("dragAt":
     // {"x", "y"}) while one is over it, the drag fades' opacities ("dragFade": {"newTask",
     // "sections"}, 1 while no drag is over the window), the list's "rect" and its "scrollBar" {"shown", "rect",
-    // "value", "maximum"}; the metadata popover open over it, if any, as
+    // "value", "maximum"}, when a row of it was first painted ("rowsPaintedAtMs", on the steady
+    // clock, ms since its epoch: CLOCK_MONOTONIC, the X server's clock); the metadata popover open over it, if any, as
     // {"name", "rect", "rows": {row name: rect}}; {"shown": false} when no list shows (or only one
     // on a layer still moving in). With "titled": a title, the rows are only those of that title
     // (a caller waiting for one row asks for no others); with "waitMs" beside it, the answer waits

@@ -306,5 +306,39 @@ TEST_F(TaskListViews, LongViewsSendTheirTopRowsFirstAndThenNeverFewerThanAll) {
     for (const auto size : sizesFrom(today, todayFrom)) EXPECT_GE(size, count);
 }
 
+// Given when to start the watch of all of them (a page passes the end of the frame that draws
+// its first rows), Today and All tasks send their top rows and ask for nothing more until that
+// start is called; then all of them come.
+TEST_F(TaskListViews, LongViewsWatchAllTheirTasksOnlyWhenTheLaterStartIsCalled) {
+    setLocalNow(2025, 3, 10, 12, 0);
+    constexpr int kFirst = WatchTaskItemModelsByIdsUseCase::kFirstRows;
+    const int count = 2 * kFirst + 50;
+    for (int i = 0; i < count; ++i) await(tasks->upsertTask(dueOn(QStringLiteral("t%1").arg(i, 3, 10, QLatin1Char('0')), zyn::LocalDate(2025, 3, 10), 9)));
+    std::vector<std::function<void()>> later;
+    const auto allLater = [&later](std::function<void()> start) { later.push_back(std::move(start)); };
+    const struct {
+        const char* view;
+        std::function<kit::Stream<SharedTaskItemModels>()> watch;
+    } views[] = {
+        {"today", [&] { return WatchTasksInTodayUseCase(account, win.tasks, models).call(true, allLater); }},
+        {"all tasks", [&] { return WatchAllTasksUseCase(win.tasks, models).call(true, allLater); }},
+    };
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.view);
+        later.clear();
+        std::vector<qsizetype> seen;
+        auto watch = view.watch().listen([&](const SharedTaskItemModels& list) { seen.push_back(qsizetype(list.size())); });
+        pump();
+        ASSERT_EQ(seen, std::vector<qsizetype>{kFirst});
+        ASSERT_EQ(later.size(), 1u);
+        pump();
+        EXPECT_EQ(seen, std::vector<qsizetype>{kFirst}) << "nothing more before the start";
+        later.front()();
+        pump();
+        EXPECT_EQ(seen, (std::vector<qsizetype>{kFirst, count}));
+        EXPECT_EQ(later.size(), 1u);
+    }
+}
+
 }  // namespace
 }  // namespace quillane::testing

@@ -59,6 +59,8 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
+#include <chrono>
+
 namespace quillane {
 
 namespace {
@@ -308,6 +310,11 @@ std::vector<TaskRow*> TaskListView::rows() const {
     std::vector<TaskRow*> result;
     for (const auto& [at, row] : ordered) result.push_back(row);
     return result;
+}
+
+void TaskListView::rowPainted() {
+    if (rowsFirstPaintedAtMs_) return;
+    rowsFirstPaintedAtMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 bool TaskListView::isArriving(const QString& key) const {

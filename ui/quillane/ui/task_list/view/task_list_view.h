@@ -106,6 +106,12 @@ public:
     std::vector<TaskRow*> rows() const;
     // Whether a task's row is still growing or fading in.
     bool isArriving(const QString& taskId) const;
+    // When a row of the list was first painted (steady clock, ms since its epoch; the clock the
+    // X server stamps its events with), or none while none has been: what a measure of the
+    // frame that first shows the rows looks for.
+    std::optional<double> rowsFirstPaintedAtMs() const { return rowsFirstPaintedAtMs_; }
+    // Told by each row at its first paint.
+    void rowPainted();
     // How many of the tasks' keys the last notice of the sections made the list look at: all of
     // them when it placed them anew, only those of the stretches when the model told them.
     std::size_t keysLookedAt() const { return keysLookedAt_; }
@@ -166,6 +172,7 @@ protected:
 
 private:
     static constexpr int kRowHeight = 40;
+    std::optional<double> rowsFirstPaintedAtMs_;
     // More tasks than this coming at once after a section's own, or in a new section, are its
     // tasks arriving (a page's rest after its first rows): they show at once, not animated.
     static constexpr std::size_t kArrivingAtOnce = 64;

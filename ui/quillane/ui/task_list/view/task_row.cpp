@@ -5,6 +5,7 @@
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/popovers/labels/view/labels_selection_popover.h"
 #include "ui/quillane/ui/task_list/view/task_chips.h"
+#include "ui/quillane/ui/task_list/view/task_list_view.h"
 #include "ui/quillane/ui/task_list/view/task_title_field.h"
 #include "ui/quillane/design_system/components/avatar/user_avatar.h"
 #include "ui/quillane/design_system/components/buttons/task_row_buttons.h"
@@ -707,6 +708,12 @@ QRect TaskRow::dueRect() const {
 }
 
 void TaskRow::paintEvent(QPaintEvent*) {
+    if (!std::exchange(paintTold_, true))
+        for (QWidget* at = parentWidget(); at; at = at->parentWidget())
+            if (auto* list = qobject_cast<TaskListView*>(at)) {
+                list->rowPainted();
+                break;
+            }
     const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
     // The due text and its width hold for this paint; the measures below ask for them often.
     paintCache_.reset();

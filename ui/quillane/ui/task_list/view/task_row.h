@@ -256,6 +256,8 @@ private:
     bool hovered_ = false;
     bool selected_ = false;
     bool detailsOpen_ = false;
+    // The list has been told of the row's first paint.
+    bool paintTold_ = false;
     // Where the last paint put the title.
     QRect titleRect_;
     QPointer<TaskTitleField> title_;

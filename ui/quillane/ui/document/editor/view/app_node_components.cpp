@@ -33,6 +33,7 @@
 #include <QTextCharFormat>
 #include <QUrl>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -156,6 +157,8 @@ public:
     QSizeF size() const override { return size_; }
 
     void paint(QPainter& painter) const override {
+        if (!taskPaintedAtMs_ && !line().draft)
+            taskPaintedAtMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
         if (line().collapse <= 0) {
             TextNodeComponent::paint(painter);
             return;
@@ -168,6 +171,9 @@ public:
         TextNodeComponent::paint(painter);
         painter.restore();
     }
+
+    // When the line was first painted with its task (not a draft).
+    std::optional<double> taskPaintedAtMs() const { return taskPaintedAtMs_; }
 
     QRectF checkboxRect() const {
         const QRectF first = laidOutText().caretRect(0).translated(textOrigin());
@@ -434,6 +440,7 @@ private:
     std::function<void()> onToggle_;
     std::function<void(QString)> openExternal_;
     LineMenuContext menu_;
+    mutable std::optional<double> taskPaintedAtMs_;
     bool hovered_ = false;
     mutable QRectF dueChip_;
     mutable std::vector<QRectF> labelChips_;
@@ -1142,6 +1149,11 @@ QList<QRectF> attachmentHoverButtons(const kit::editor::DocumentComponent& compo
     if (!attachment || static_cast<const AttachmentComponentViewModel&>(attachment->viewModel()).kind != AttachmentComponentViewModel::Kind::picture)
         return {};
     return {attachment->hoverButton(0), attachment->hoverButton(1), attachment->hoverButton(2)};
+}
+
+std::optional<double> taskLinePaintedAtMs(const kit::editor::DocumentComponent& component) {
+    const auto* line = dynamic_cast<const TaskLineComponent*>(&component);
+    return line ? line->taskPaintedAtMs() : std::nullopt;
 }
 
 std::shared_ptr<kit::editor::ContentTapDelegate> taskLineTapDelegate(kit::editor::EditorViewContext& context,

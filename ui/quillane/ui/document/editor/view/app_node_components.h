@@ -189,6 +189,10 @@ std::vector<kit::editor::ComponentBuilderPtr> appNodeComponentBuilders(const App
 // coordinates; empty for any other component.
 QList<QRectF> attachmentHoverButtons(const kit::editor::DocumentComponent& component);
 
+// When a task line's component first painted the line with its task (not a draft), on the
+// steady clock in ms since its epoch; none for any other component or before that paint.
+std::optional<double> taskLinePaintedAtMs(const kit::editor::DocumentComponent& component);
+
 // The task line's click detector: a tap on a task line that is not a draft, off the title's
 // words (their boxes grown by 5 px) and off the checkbox, opens the task and is used up.
 std::shared_ptr<kit::editor::ContentTapDelegate> taskLineTapDelegate(kit::editor::EditorViewContext& context,
