@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/prctl.h>
+
 namespace bench {
 
 using json = nlohmann::ordered_json;
@@ -62,6 +64,9 @@ inline void pause(int ms) {
 class Screen {
 public:
     Screen() {
+        // The screen ends with the benchmark also where its owner is never destroyed (the
+        // programs keep their accounts for the whole run): no Xvfb is left behind.
+        process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         process_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1920x1080x24"});
         if (!process_.waitForStarted(5000)) return;
         pumpUntil([this] { return process_.canReadLine(); }, 10000);
