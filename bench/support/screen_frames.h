@@ -58,6 +58,9 @@ public:
     ScreenFrames& operator=(const ScreenFrames&) = delete;
 
     bool ready() const { return ready_; }
+    // The connection's socket: readable when a report may have come (for a program that waits in
+    // its own event loop, as one that times its own window must).
+    int fileDescriptor() const { return connection_ ? xcb_get_file_descriptor(connection_) : -1; }
 
     // Forgets the damage so far: the next report is of drawing after this call.
     void settle() {
@@ -152,6 +155,19 @@ public:
     static double sinceMs(std::uint32_t stamp, double fromMs) {
         const auto whole = static_cast<std::uint32_t>(static_cast<std::uint64_t>(fromMs));
         return double(static_cast<std::int32_t>(stamp - whole)) - (fromMs - std::floor(fromMs));
+    }
+
+    // Input that does not wait for its frame (for a program that waits in its own event loop, as
+    // click does): the pointer moved to a point of the screen, a key pressed and released.
+    void pointerAt(int x, int y) {
+        xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root->root, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+        xcb_flush(connection_);
+    }
+    void press(std::uint8_t keycode) {
+        xcb_test_fake_input(connection_, XCB_KEY_PRESS, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection_, XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(connection_);
     }
 
 private:

@@ -412,6 +412,92 @@ TEST_F(ChatAcrossProcesses, AMentionReachesBobStyledAndADeletedMessageGoesForBot
     EXPECT_EQ(databaseValue(db, "SELECT count(*) FROM messages WHERE uuid = ?", QString::fromStdString(m)), json(0));
 }
 
+// Bob reads up in a long conversation on his screen: the wheel leaves a message of the middle
+// near the top of his page, and his right click opens his own message's menu. A message Alice
+// sends then shows in his window without moving what he reads and without closing his menu;
+// Escape gives the keyboard back to his page. Scrolled down to the end by the wheel, his page
+// follows Alice's next message into sight above the box.
+TEST_F(ChatAcrossProcesses, ReadUpAConversationStaysWhereItIsAsMessagesArriveAndAtItsEndFollowsThem) {
+    const auto bobToken = server_.mintToken("bob@example.com");
+    ASSERT_TRUE(bobToken);
+    const std::string bob = bobToken->userId.toStdString();
+    Device& a = firstDeviceOfAlice("A");
+    Device& b = nextDevice("Bob", "bob@example.com");
+    const std::string t = newId();
+    ASSERT_EQ(ok(a, {{"method", "createTask"}, {"title", "Talk it over"}, {"taskId", t}}).value("taskId", std::string()), t);
+    ok(a, {{"method", "sendEvent"}, {"event", {{"id", t}, {"userUuid", bob}, {"runtimeType", "individualAccessGranted"}}}});
+    ASSERT_TRUE(until([&] { return databaseValue(b.databaseFile(), "SELECT count(*) FROM tasks WHERE id = ?", QString::fromStdString(t)) == json(1); }))
+        << b.log().toStdString();
+    // 30 messages, every third Bob's own.
+    std::vector<std::string> ids;
+    for (int i = 0; i < 30; ++i) {
+        ids.push_back(newId());
+        Device& from = i % 3 == 2 ? b : a;
+        ok(from, {{"method", "sendMessage"}, {"taskId", t}, {"text", "Message " + std::to_string(i) + " about the trip"}, {"messageId", ids.back()}});
+    }
+    ok(b, {{"method", "navigate"}, {"path", "/tasks/" + t}});
+    ASSERT_TRUE(until([&] {
+        for (const std::string& id : ids)
+            if (!hasRow(b, id)) return false;
+        return true;
+    }, 60000)) << rows(b).dump() << b.log().toStdString();
+    const QString window = windowOf(b);
+    xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
+    ASSERT_TRUE(until([&] { return control(b, "taskDetailsPage").value("focused", false); }, 30000)) << inputTrace(b);
+    const json page = restingControl(b, "taskDetailsPage");
+    const auto rect = [&](const std::string& id) { return control(b, "taskDetailsMessage:" + id); };
+    xdotool(xvfb_.display(), {"mousemove", QString::number(page["x"].get<int>() + page["width"].get<int>() / 2),
+                              QString::number(page["y"].get<int>() + page["height"].get<int>() / 2)});
+    // The wheel until message 13 (Alice's) stands in the page's upper half.
+    const std::string read = ids[13], own = ids[14];
+    const int half = page["y"].get<int>() + page["height"].get<int>() / 2;
+    for (int notch = 0; notch < 60 && rect(read).value("y", 1 << 20) > half; ++notch) {
+        xdotool(xvfb_.display(), {"click", "5"});
+        QThread::msleep(60);
+    }
+    const json reading = restingControl(b, "taskDetailsMessage:" + read);
+    ASSERT_LE(reading.value("y", 1 << 20), half) << "the wheel brought it up";
+    ASSERT_GE(reading.value("y", 0), page["y"].get<int>()) << "not scrolled past it";
+    // Bob's own message under it: his right click opens its menu.
+    const json mine = restingControl(b, "taskDetailsMessage:" + own);
+    ASSERT_LT(mine.value("y", 1 << 20) + 10, page["y"].get<int>() + page["height"].get<int>() - 150) << "above the box";
+    xdotool(xvfb_.display(), {"mousemove", QString::number(mine["x"].get<int>() + mine["width"].get<int>() / 2),
+                              QString::number(mine["y"].get<int>() + mine["height"].get<int>() / 2)});
+    xdotool(xvfb_.display(), {"click", "3"});
+    ASSERT_EQ(openMenus(b, 1).size(), 1u) << inputTrace(b);
+
+    // Alice's new message shows in Bob's window; what he reads stays, his menu stays open.
+    const std::string next = newId();
+    ok(a, {{"method", "sendMessage"}, {"taskId", t}, {"text", "One more thing"}, {"messageId", next}});
+    ASSERT_TRUE(until([&] { return hasRow(b, next); }, 30000)) << rows(b).dump();
+    QThread::msleep(300);
+    EXPECT_EQ(rect(read).value("y", -1), reading["y"].get<int>()) << "what Bob reads has not moved";
+    EXPECT_EQ(rect(own).value("y", -1), mine["y"].get<int>());
+    EXPECT_EQ(openMenus(b, 1).size(), 1u) << "his menu is still open";
+    key("Escape");
+    EXPECT_EQ(openMenus(b, 0).size(), 0u);
+    EXPECT_TRUE(until([&] { return control(b, "taskDetailsPage").value("focused", false); }, 5000)) << "the page has the keyboard again" << inputTrace(b);
+
+    // The wheel down to the end; Alice's next message comes into sight above the box.
+    xdotool(xvfb_.display(), {"mousemove", QString::number(page["x"].get<int>() + page["width"].get<int>() / 2),
+                              QString::number(page["y"].get<int>() + page["height"].get<int>() / 3)});
+    for (int notch = 0; notch < 60; ++notch) xdotool(xvfb_.display(), {"click", "5"});
+    const json box = restingControl(b, "taskDetailsMessageInputField");
+    ASSERT_TRUE(until([&] {
+        const json last = rect(next);
+        return last.value("y", 1 << 20) + last.value("height", 0) <= box["y"].get<int>();
+    }, 10000)) << "scrolled to the end: " << rect(next).dump() << box.dump();
+    const std::string last = newId();
+    ok(a, {{"method", "sendMessage"}, {"taskId", t}, {"text", "And the last"}, {"messageId", last}});
+    ASSERT_TRUE(until([&] { return hasRow(b, last); }, 30000)) << rows(b).dump();
+    EXPECT_TRUE(until([&] {
+        const json newest = rect(last);
+        return newest.value("shown", false) && newest.value("y", 1 << 20) + newest.value("height", 0) <= box["y"].get<int>() &&
+               newest.value("y", 0) >= page["y"].get<int>();
+    }, 5000)) << "the newest in sight above the box: " << rect(last).dump() << box.dump();
+    EXPECT_TRUE(control(b, "taskDetailsPage").value("focused", false)) << "the keyboard stays the page's";
+}
+
 // The server's due-date suggestion on an overdue task (a broadcast of 259200 seconds): Alice's
 // card asks "… 3 days from today?"; "Change due date" sets today plus two days and the card
 // turns into its answered line. An audio message of 3 minutes 5 seconds shows "03:05" and counts

@@ -21,6 +21,7 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QSet>
 #include <QVBoxLayout>
 #include <qcoro/qcorotask.h>
 
@@ -167,7 +168,7 @@ bool MessagesSection::setMessages(const std::vector<ChatMessage>& messages) {
     if (keys == shownKeys_) return false;
     shownKeys_ = std::move(keys);
     shown_ = messages;
-    rebuild();
+    applyMessages();
     return true;
 }
 
@@ -209,17 +210,27 @@ std::vector<std::pair<QString, MessagesSection::ShownText>> MessagesSection::sho
 }
 
 QWidget* MessagesSection::bubbleOf(const QString& messageId) const {
-    return findChild<QWidget*>(QStringLiteral("taskDetailsMessage:") + messageId);
+    for (const Row& row : rows_)
+        if (row.key == messageId) return row.widget->findChild<QWidget*>(QStringLiteral("taskDetailsMessage:") + messageId);
+    return nullptr;
+}
+
+std::optional<MessagesSection::RowPoint> MessagesSection::rowAt(int y) const {
+    // The rows stand in their order from the top: the last whose top is at or above `y`.
+    const auto after = std::upper_bound(rows_.begin(), rows_.end(), y, [](int at, const Row& row) { return at < row.widget->y(); });
+    if (after == rows_.begin()) return std::nullopt;
+    const Row& row = *(after - 1);
+    if (y >= row.widget->geometry().bottom() + 1 && after == rows_.end()) return std::nullopt;
+    return RowPoint{row.key, y - row.widget->y()};
+}
+
+std::optional<int> MessagesSection::rowTop(const QString& key) const {
+    for (const Row& row : rows_)
+        if (row.key == key) return row.widget->y();
+    return std::nullopt;
 }
 
 int MessagesSection::heightForWidth(int width) const { return column_->totalHeightForWidth(width); }
-
-void MessagesSection::addRow(QWidget* row) {
-    column_->addWidget(row);
-    // Shown now, not when the layout gets to it: the height asked for right after a rebuild (a
-    // theme's change on a shown page) counts the new rows.
-    row->show();
-}
 
 QWidget* MessagesSection::makeBubble(const ChatMessage& message) {
     MessageBubble::Props props;
@@ -311,38 +322,107 @@ QWidget* MessagesSection::makeCard(const ChatMessage& message) {
 }
 
 void MessagesSection::rebuild() {
-    while (QLayoutItem* item = column_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
+    while (!rows_.empty()) dropRow(rows_.size() - 1);
+    applyMessages();
+}
+
+void MessagesSection::dropRow(std::size_t index) {
+    delete column_->takeAt(int(index));
+    QWidget* widget = rows_[index].widget;
+    widget->hide();
+    widget->deleteLater();
+    rows_.erase(rows_.begin() + std::ptrdiff_t(index));
+}
+
+QWidget* MessagesSection::makeRow(const ChatMessage* message, const QDate& day) {
+    if (!message) {
+        QLabel* header = centredLine(chatDayText(day), 12, this);
+        header->setProperty("chatRow", QStringLiteral("header"));
+        return header;
     }
-    // Cards of messages no longer shown go with their view models.
+    return message->messageType == MessageType::dueDateChangeSuggested ? makeCard(*message) : makeBubble(*message);
+}
+
+void MessagesSection::applyMessages() {
+    // Cards and players of messages no longer shown go with their view models.
+    QSet<QString> ids;
+    ids.reserve(qsizetype(shown_.size()));
+    for (const ChatMessage& m : shown_) ids.insert(m.id);
     cards_.erase(std::remove_if(cards_.begin(), cards_.end(),
-                                [this](const std::unique_ptr<Card>& card) {
-                                    const bool kept = std::any_of(shown_.begin(), shown_.end(), [&](const ChatMessage& m) { return m.id == card->messageId; });
+                                [&ids](const std::unique_ptr<Card>& card) {
+                                    const bool kept = ids.contains(card->messageId);
                                     if (!kept) card->vm->dispose();
                                     return !kept;
                                 }),
                  cards_.end());
     players_.erase(std::remove_if(players_.begin(), players_.end(),
-                                  [this](const auto& player) {
-                                      const bool kept = std::any_of(shown_.begin(), shown_.end(), [&](const ChatMessage& m) { return m.id == player.first; });
+                                  [&ids](const auto& player) {
+                                      const bool kept = ids.contains(player.first);
                                       if (!kept) player.second->dispose();
                                       return !kept;
                                   }),
                    players_.end());
-    setVisible(!shown_.empty());
-    if (!shown_.empty()) {
-        for (const ChatDay& day : chatMessagesByDay(shown_)) {
-            QLabel* header = centredLine(chatDayText(day.day), 12, this);
-            header->setProperty("chatRow", QStringLiteral("header"));
-            addRow(header);
-            for (const ChatMessage& message : day.messages)
-                addRow(message.messageType == MessageType::dueDateChangeSuggested ? makeCard(message) : makeBubble(message));
-        }
+
+    // The rows wanted, top down: each day's header, then its messages. A message's row shows its
+    // fields; a card follows its own view model, so only its id counts.
+    struct Wanted {
+        QString key;
+        QString shows;
+        const ChatMessage* message = nullptr;
+        QDate day;
+    };
+    const std::vector<ChatDay> days = chatMessagesByDay(shown_);
+    std::vector<Wanted> wanted;
+    wanted.reserve(shown_.size() + days.size());
+    for (const ChatDay& day : days) {
+        wanted.push_back({QStringLiteral("day:") + day.day.toString(Qt::ISODate), chatDayText(day.day), nullptr, day.day});
+        for (const ChatMessage& m : day.messages)
+            wanted.push_back({m.id, m.messageType == MessageType::dueDateChangeSuggested ? QString() : m.toString(), &m, day.day});
     }
+    QSet<QString> keys;
+    keys.reserve(qsizetype(wanted.size()));
+    for (const Wanted& w : wanted) keys.insert(w.key);
+
+    // Rows of what no longer shows go; then each place takes its row: the one there, one moved up
+    // from further down, or a new one.
+    for (std::size_t i = rows_.size(); i-- > 0;)
+        if (!keys.contains(rows_[i].key)) dropRow(i);
+    QSet<QString> present;
+    present.reserve(qsizetype(rows_.size()));
+    for (const Row& row : rows_) present.insert(row.key);
+    std::vector<QWidget*> made;
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const Wanted& w = wanted[i];
+        bool there = i < rows_.size() && rows_[i].key == w.key;
+        if (!there && i < rows_.size() && present.contains(w.key)) {
+            // An id delivered twice has no second row to move up: it gets its own.
+            const auto from = std::find_if(rows_.begin() + std::ptrdiff_t(i), rows_.end(), [&](const Row& row) { return row.key == w.key; });
+            if (from != rows_.end()) {
+                QLayoutItem* item = column_->takeAt(int(from - rows_.begin()));
+                Row moved = std::move(*from);
+                rows_.erase(from);
+                column_->insertItem(int(i), item);
+                rows_.insert(rows_.begin() + std::ptrdiff_t(i), std::move(moved));
+                there = true;
+            }
+        }
+        if (there) {
+            if (rows_[i].shows == w.shows) continue;
+            // Changed (an edit, its author's name or picture, its recording): made again in its place.
+            dropRow(i);
+        }
+        QWidget* row = makeRow(w.message, w.day);
+        column_->insertWidget(int(i), row);
+        rows_.insert(rows_.begin() + std::ptrdiff_t(i), Row{w.key, w.shows, row});
+        made.push_back(row);
+    }
+    while (rows_.size() > wanted.size()) dropRow(rows_.size() - 1);
+    setVisible(!shown_.empty());
+    // The new rows placed before they show, so that none is drawn at another size or place for a
+    // frame; shown now, not when the layout gets to it, so that the height asked for next counts
+    // them.
+    column_->activate();
+    for (QWidget* row : made) row->show();
     updateGeometry();
     emit rebuilt();
 }

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QVBoxLayout;
@@ -32,7 +33,7 @@ class UrlHandler;
 class MessagesSection final : public QWidget {
     Q_OBJECT
 signals:
-    // The rows were made again (other messages, another theme): their height may differ.
+    // Rows came, went or were made again (other messages, another theme): the height may differ.
     void rebuilt();
 
 public:
@@ -57,7 +58,10 @@ public:
     explicit MessagesSection(Props props, QWidget* parent = nullptr);
     ~MessagesSection() override;
 
-    // Rebuilds the rows when the messages differ from those shown (true then).
+    // Shows `messages` when they differ from those shown (true then): rows are kept by message id
+    // (a day's header by its day), so only a new message's row is made, a removed one's dropped and
+    // a changed one's made again in its place; every other row stays the same widget, with its
+    // hover, its selection and its open menu.
     bool setMessages(const std::vector<ChatMessage>& messages);
     bool isEmpty() const { return shown_.empty(); }
     // What shows, top down: day headers as they read, messages as "<id> <mine|theirs> <time>",
@@ -76,6 +80,17 @@ public:
     // false for a message that has none (another person's).
     bool openMenu(const QString& messageId, QPoint globalPosition);
 
+    // The row at `y` of the section (a message by "<id>", a header by "day:<yyyy-MM-dd>") and how
+    // far below its top `y` lies; none outside the rows. With rowTop, a host that scrolls the
+    // section keeps what the user reads in place while rows above it come or go.
+    struct RowPoint {
+        QString key;
+        int below = 0;
+    };
+    std::optional<RowPoint> rowAt(int y) const;
+    // The top of a row (by rowAt's key) in the section, as laid out now; none when it is gone.
+    std::optional<int> rowTop(const QString& key) const;
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
@@ -84,8 +99,18 @@ protected:
 
 private:
     struct Card;
+    // A row of the column: its key (rowAt's), what it shows (a change makes it again) and its widget.
+    struct Row {
+        QString key;
+        QString shows;
+        QWidget* widget = nullptr;
+    };
+    // Every row made again (another theme).
     void rebuild();
-    void addRow(QWidget* row);
+    // The rows brought to the messages shown: made, dropped and moved where they differ.
+    void applyMessages();
+    void dropRow(std::size_t index);
+    QWidget* makeRow(const ChatMessage* message, const QDate& day);
     QWidget* makeBubble(const ChatMessage& message);
     QWidget* makeCard(const ChatMessage& message);
     // The menu of a message (null for one that has none: another person's, a suggestion).
@@ -94,6 +119,8 @@ private:
     Props props_;
     QVBoxLayout* column_ = nullptr;
     std::vector<ChatMessage> shown_;
+    // The column's rows, in its order.
+    std::vector<Row> rows_;
     // The messages' fingerprints, to drop a list equal to the one shown.
     QStringList shownKeys_;
     // The suggestion cards' view models by message id: they live as long as their bubbles' messages.

@@ -38,7 +38,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPoint>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace quillane {
 
@@ -581,6 +584,17 @@ void TaskDetailsPage::refreshMessages() {
     // A page read down to its end keeps there as the conversation grows.
     const kit::sliver::Viewport& viewport = pageView_->viewport();
     const bool atEnd = viewport.maxScrollExtent() > 0 && viewport.pixels() >= viewport.maxScrollExtent() - 0.5;
+    // Read up into the conversation, the row at the top of the view stays where it shows while
+    // rows above it come or go (a late suggestion, a message deleted above).
+    const auto shownAt = [this](int sectionY) { return pageView_->mapFromGlobal(messages_->mapToGlobal(QPoint(0, sectionY))).y(); };
+    std::optional<MessagesSection::RowPoint> reading;
+    if (!atEnd && messages_->isVisible()) reading = messages_->rowAt(messages_->mapFromGlobal(pageView_->mapToGlobal(QPoint(0, 0))).y());
+    const std::optional<int> readTop = reading ? messages_->rowTop(reading->key) : std::nullopt;
+    const std::optional<int> readAt = readTop ? std::optional<int>(shownAt(*readTop)) : std::nullopt;
+    // The line over the box follows where the page ends up, not the layouts on the way: a
+    // message arriving at the end would show it and fade it out again, each frame of the fade
+    // taking a new picture of the page behind the box for its blur.
+    holdOverflow_ = true;
     if (messages_->setMessages(vm_->messages())) {
         messages_->setVisible(!messages_->isEmpty());
         messagesRule_->setVisible(!messages_->isEmpty());
@@ -588,8 +602,17 @@ void TaskDetailsPage::refreshMessages() {
         if (atEnd) {
             pageView_->layoutNow();
             pageView_->animateTo(pageView_->viewport().maxScrollExtent(), 0, kit::Curve{});
+        } else if (readAt) {
+            if (const std::optional<int> top = messages_->rowTop(reading->key)) {
+                if (const int moved = shownAt(*top) - *readAt) {
+                    pageView_->animateTo(pageView_->viewport().pixels() + moved, 0, kit::Curve{});
+                    pageView_->layoutNow();
+                }
+            }
         }
     }
+    holdOverflow_ = false;
+    checkOverflow();
     if (vm_->scrollRequest() == TaskDetailsViewModel::ScrollRequest::requested) {
         vm_->newMessageRead();
         animateToBottom();
@@ -603,7 +626,7 @@ void TaskDetailsPage::remeasureFooter() {
 }
 
 void TaskDetailsPage::checkOverflow() {
-    if (!pageView_) return;
+    if (!pageView_ || holdOverflow_) return;
     const kit::sliver::Viewport& viewport = pageView_->viewport();
     const bool below = viewport.pixels() < viewport.maxScrollExtent() - 0.5;
     if (below == overflowsBelow_) return;

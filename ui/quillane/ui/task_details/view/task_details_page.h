@@ -286,6 +286,9 @@ private:
     kit::BackdropBlur* inputBlur_ = nullptr;
     MessageInputField* input_ = nullptr;
     bool overflowsBelow_ = false;
+    // While the conversation takes new messages (and the page keeps its end or its reading
+    // place), the page's passing extents say nothing of what the user sees below.
+    bool holdOverflow_ = false;
     std::unique_ptr<kit::AnimatedValue<double>> divider_;
     // Ends when the page starts going.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -20,8 +20,13 @@
 #include <QDir>
 #include <QPointingDevice>
 #include <QPointer>
+#include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
 
 namespace quillane {
 namespace {
@@ -250,6 +255,98 @@ TEST_F(MessagesSectionTest, AnAudioMessageShowsItsLength) {
     ASSERT_EQ(rows.size(), 3) << rows.join(" | ").toStdString();
     EXPECT_TRUE(rows[1].startsWith("a1 theirs ") && rows[1].endsWith(" audio 03:05")) << rows[1].toStdString();
     EXPECT_TRUE(rows[2].startsWith("a2 mine ") && rows[2].endsWith(" audio 00:00")) << rows[2].toStdString();
+}
+
+// Keyed by id: a message arriving, one delivered earlier in its day, one removed, one edited, a
+// late suggestion and a day's last message gone each change their own row (and header) only;
+// every other row stays the same widget, and the menu open on one's own message stays open.
+TEST_F(MessagesSectionTest, OnlyTheRowsOfWhatChangedAreMadeOrDropped) {
+    const auto at = [](const QString& id, int day, int minute, bool own = false, MessageType type = MessageType::text, QString text = "Hi") {
+        ChatMessage m = message(id, own, type, std::move(text));
+        m.createdAt = zyn::UtcDateTime(2026, 12, day, 9, minute);
+        return m;
+    };
+    // The shown rows' widgets by message id, or by a header's text.
+    const auto widgets = [&] {
+        std::map<QString, QWidget*> out;
+        for (QWidget* row : section->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (row->isHidden()) continue;
+            const QString id = row->property("messageId").toString();
+            out[id.isEmpty() ? static_cast<QLabel*>(row)->text() : id] = row;
+        }
+        return out;
+    };
+    // The rows' order: message ids, "|" for a header.
+    const auto order = [&] {
+        QStringList out;
+        for (const QString& row : section->shownRows()) out << (row.contains(u',') ? QStringLiteral("|") : row.section(u' ', 0, 0));
+        return out.join(u' ');
+    };
+    std::vector<ChatMessage> shown{at("a", 28, 0, true), at("b", 28, 5), at("c", 29, 0, true)};
+    ASSERT_TRUE(section->setMessages(shown));
+    settle();
+    ASSERT_EQ(order(), "| a b | c");
+    ASSERT_TRUE(section->openMenu("a", window.mapToGlobal(QPoint(300, 40))));
+    settle();
+    ASSERT_NE(openMenu(), nullptr);
+
+    struct Step {
+        const char* what;
+        std::function<void(std::vector<ChatMessage>&)> change;
+        QStringList made;  // rows (ids, headers' texts) new or made again
+        QStringList gone;
+        const char* order;
+    };
+    const std::vector<Step> steps{
+        {"a message arrives on a new day", [&](auto& m) { m.push_back(at("d", 30, 0)); }, {"d", "Wednesday, December 30"}, {}, "| a b | c | d"},
+        {"one delivered earlier in its day", [&](auto& m) { m.insert(m.begin() + 1, at("x", 28, 2)); }, {"x"}, {}, "| a x b | c | d"},
+        {"one removed", [&](auto& m) { m.erase(m.begin() + 2); }, {}, {"b"}, "| a x | c | d"},
+        {"one edited", [&](auto& m) { m[2].message = "Edited"; }, {"c"}, {}, "| a x | c | d"},
+        {"a late suggestion", [&](auto& m) { m.insert(m.begin() + 2, at("s", 29, 30, true, MessageType::dueDateChangeSuggested, "259200")); },
+         {"s"}, {}, "| a x | s c | d"},
+        {"a day's last message removed", [&](auto& m) { m.pop_back(); }, {}, {"d", "Wednesday, December 30"}, "| a x | s c"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const auto before = widgets();
+        step.change(shown);
+        ASSERT_TRUE(section->setMessages(shown));
+        settle();
+        EXPECT_EQ(order(), step.order);
+        const auto after = widgets();
+        for (const auto& [key, widget] : after) {
+            if (step.made.contains(key)) {
+                EXPECT_NE(before.count(key) ? before.at(key) : nullptr, widget) << key.toStdString() << " made";
+            } else {
+                ASSERT_TRUE(before.count(key)) << key.toStdString() << " appeared unasked";
+                EXPECT_EQ(before.at(key), widget) << key.toStdString() << " is the same widget";
+            }
+        }
+        for (const QString& key : step.gone) EXPECT_FALSE(after.count(key)) << key.toStdString() << " gone";
+        EXPECT_EQ(after.size(), before.size() + std::size_t(std::count_if(step.made.begin(), step.made.end(), [&](const QString& k) { return !before.count(k); })) -
+                                    std::size_t(step.gone.size()));
+        EXPECT_NE(openMenu(), nullptr) << "the menu stays open";
+    }
+    EXPECT_EQ(section->shownTexts().size(), 0u) << "texts without styling view models";
+    const auto edited = widgets().at("c");
+    EXPECT_TRUE(edited->findChildren<QLabel*>().size() > 0);
+    bool shows = false;
+    for (const QLabel* label : edited->findChildren<QLabel*>()) shows = shows || label->text() == "Edited";
+    EXPECT_TRUE(shows) << "the edited text shows";
+    // At its height, the rows stand one under the other, and rowAt and rowTop read them.
+    section->resize(section->width(), section->heightForWidth(section->width()));
+    settle();
+    int y = 0;
+    for (const QString& row : {QString("Monday, December 28"), QString("a"), QString("x"), QString("Tuesday, December 29"), QString("s"), QString("c")}) {
+        const QWidget* widget = widgets().at(row);
+        EXPECT_EQ(widget->y(), y) << row.toStdString();
+        EXPECT_GT(widget->height(), 0) << row.toStdString();
+        y = widget->geometry().bottom() + 1;
+        const auto point = section->rowAt(widget->y() + 1);
+        ASSERT_TRUE(point) << row.toStdString();
+        EXPECT_EQ(point->below, 1);
+        EXPECT_EQ(section->rowTop(point->key), widget->y());
+    }
 }
 
 // A clip plays on while the rows are made again (a new message, another theme): its player is

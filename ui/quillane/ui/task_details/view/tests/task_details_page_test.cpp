@@ -13,6 +13,7 @@
 #include "kit/editor/model/text_node.h"
 #include "kit/editor/view/document_editor_view.h"
 
+#include <functional>
 #include <map>
 
 #include "kit/async/fake_clock.h"
@@ -1254,6 +1255,60 @@ TEST_F(TaskDetailsPageChatTest, TheNewestMessageStaysInSightAsMessagesArrive) {
     messages.add(many(47));
     clock.elapse(std::chrono::milliseconds(600));
     EXPECT_EQ(offset(), end());
+}
+
+// Read up into the conversation, the message at the top of the view stays where it shows, the same
+// widget, while rows above it come and go; one arriving below moves nothing.
+TEST_F(TaskDetailsPageChatTest, ReadUpTheMessageAtTheTopStaysWhereItShowsAsRowsAboveChange) {
+    std::vector<ChatMessage> shown = many(40);
+    messages.add(shown);
+    open(TaskDetailsAutofocus::none);
+    QWidget* reading = page->messages()->bubbleOf("m20");
+    ASSERT_NE(reading, nullptr);
+    // Its top 40 below the view's, the row above it cut by the view's top.
+    scrollTo(offset() + reading->mapTo(page->scrollView(), QPoint()).y() - 40);
+    ASSERT_LT(offset(), end()) << "read up, not at the end";
+    const int y = reading->mapTo(page, QPoint()).y();
+    ASSERT_GT(y, 0);
+    ASSERT_LT(y, page->height() / 2);
+    const auto suggestion = [] {
+        ChatMessage m = message("s", true, zyn::UtcDateTime(2026, 12, 29, 9, 4), "259200");
+        m.messageType = MessageType::dueDateChangeSuggested;
+        return m;
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> change;
+        int moves;  // the offset's change: > 0 down, < 0 up, 0 none
+    };
+    const std::vector<Change> changes{
+        {"an earlier day's message", [&] { shown.insert(shown.begin(), message("e", false, zyn::UtcDateTime(2026, 12, 28, 9, 0))); }, 1},
+        {"a late suggestion above", [&] { shown.insert(shown.begin() + 5, suggestion()); }, 1},
+        {"a message above removed", [&] { shown.erase(shown.begin() + 8); }, -1},
+        {"a message above edited longer", [&] { shown[10].message = QString("A much longer line ").repeated(20); }, 1},
+        {"a message below arrives", [&] { shown.push_back(message("m40", false, zyn::UtcDateTime(2026, 12, 29, 9, 40))); }, 0},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const double was = offset();
+        c.change();
+        messages.add(shown);
+        QApplication::processEvents();
+        EXPECT_EQ(page->messages()->bubbleOf("m20"), reading) << "the same widget";
+        EXPECT_EQ(reading->mapTo(page, QPoint()).y(), y) << "where it showed";
+        if (c.moves > 0) EXPECT_GT(offset(), was);
+        else if (c.moves < 0) EXPECT_LT(offset(), was);
+        else EXPECT_EQ(offset(), was);
+    }
+    // Read down to the end, the page follows the newest.
+    scrollTo(end());
+    shown.push_back(message("m41", true, zyn::UtcDateTime(2026, 12, 29, 9, 41)));
+    messages.add(shown);
+    QApplication::processEvents();
+    EXPECT_EQ(offset(), end());
+    const QWidget* newest = page->messages()->bubbleOf("m41");
+    ASSERT_NE(newest, nullptr);
+    EXPECT_LE(newest->mapTo(page, QPoint(0, newest->height())).y(), page->messageInput()->mapTo(page, QPoint()).y()) << "in sight above the box";
 }
 
 }  // namespace
