@@ -6,7 +6,8 @@
 //
 //   BM_MessageArrives     the details of a task whose conversation holds 2,000 messages of 60
 //                         days (texts of 20 to 300 characters, a third the signed-in person's),
-//                         read down to its end. One iteration: the messages' watch answers the
+//                         read down to its end (each text's links and mentions styled, as the
+//                         app shows them). One iteration: the messages' watch answers the
 //                         list with one more message of another person (as the helper's watch
 //                         answers when another device's message has synced), timed to the frame
 //                         that shows it, then 300 ms of the event loop; the CPU of the slot.
@@ -29,6 +30,8 @@
 #include "kit/async/random.h"
 #include "kit/editor/view/attributed_text_field.h"
 #include "kit/widgets/curves.h"
+#include "ui/quillane/ui/auto_style_text/auto_style_text_parser.h"
+#include "ui/quillane/ui/auto_style_text/auto_style_text_view_model.h"
 #include "kit/widgets/sliver/widget/sliver_view.h"
 #include "ui/quillane/ui/message/view/message_input_field.h"
 #include "ui/quillane/ui/message/view/messages_section.h"
@@ -137,7 +140,7 @@ private:
 };
 
 // The conversation: 2,000 messages over 60 days, a third of them the signed-in person's, texts of
-// everyday words, 20 to 300 characters; from a fixed seed.
+// everyday words, 20 to 300 characters, some with a link or a mention; from a fixed seed.
 std::vector<ChatMessage> thread(int count) {
     static const QStringList words{"the",  "plan",  "for",   "friday", "looks", "good", "can",   "you", "check", "draft", "before",
                                    "we",   "send",  "it",    "to",     "the",   "team", "call",  "me",  "after", "lunch", "budget",
@@ -151,6 +154,9 @@ std::vector<ChatMessage> thread(int count) {
         const int length = 20 + int(random.nextInt(281));
         QString text;
         while (text.size() < length) text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + words[int(random.nextInt(int(words.size())))];
+        // Every tenth with a link, every fifteenth mentioning Anna.
+        if (i % 10 == 0) text += QStringLiteral(" see https://example.com/trip/plan");
+        if (i % 15 == 0) text.prepend(QStringLiteral("@[user:anna] "));
         m.message = text;
         m.isAuthorCurrentUser = i % 3 == 0;
         m.displayName = m.isAuthorCurrentUser ? QStringLiteral("Me Myself") : (i % 3 == 1 ? QStringLiteral("Anna Smith") : QStringLiteral("Bob Lee"));
@@ -197,6 +203,9 @@ struct Details {
         TaskDetailsPage::Services s;
         s.taskId = QStringLiteral("t1");
         s.viewModel = std::make_shared<TaskDetailsViewModel>(std::move(watches));
+        // Each text's links and mentions styled, as the app's wiring makes it.
+        static const auto patterns = std::make_shared<const AutoStyleTextPatterns>();
+        s.messages.makeTextViewModel = [this] { return std::make_shared<AutoStyleTextViewModel>([this] { return users.stream(); }, patterns); };
         page = new TaskDetailsPage(std::move(s), &window);
         page->setGeometry(QRect(QPoint(), kWindow));
         window.show();

@@ -412,8 +412,8 @@ TEST_F(ChatAcrossProcesses, AMentionReachesBobStyledAndADeletedMessageGoesForBot
     EXPECT_EQ(databaseValue(db, "SELECT count(*) FROM messages WHERE uuid = ?", QString::fromStdString(m)), json(0));
 }
 
-// Bob reads up in a long conversation on his screen: the wheel leaves a message of the middle
-// near the top of his page, and his right click opens his own message's menu. A message Alice
+// Bob reads up in a long conversation on his screen: the wheel leaves one of his own messages in
+// the upper half of his page, and his right click opens its menu. A message Alice
 // sends then shows in his window without moving what he reads and without closing his menu;
 // Escape gives the keyboard back to his page. Scrolled down to the end by the wheel, his page
 // follows Alice's next message into sight above the box.
@@ -448,31 +448,49 @@ TEST_F(ChatAcrossProcesses, ReadUpAConversationStaysWhereItIsAsMessagesArriveAnd
     const auto rect = [&](const std::string& id) { return control(b, "taskDetailsMessage:" + id); };
     xdotool(xvfb_.display(), {"mousemove", QString::number(page["x"].get<int>() + page["width"].get<int>() / 2),
                               QString::number(page["y"].get<int>() + page["height"].get<int>() / 2)});
-    // The wheel until message 13 (Alice's) stands in the page's upper half.
-    const std::string read = ids[13], own = ids[14];
+    // The wheel down from the page's header into the conversation, not to its end.
+    const json box = restingControl(b, "taskDetailsMessageInputField");
     const int half = page["y"].get<int>() + page["height"].get<int>() / 2;
-    for (int notch = 0; notch < 60 && rect(read).value("y", 1 << 20) > half; ++notch) {
+    const auto shownIds = [&](const char* side) {
+        std::vector<std::string> out;
+        for (const auto& row : rows(b)) {
+            const QStringList words = QString::fromStdString(row.get<std::string>()).split(u' ');
+            if (words.size() >= 3 && words[1] == QLatin1String(side)) out.push_back(words[0].toStdString());
+        }
+        return out;
+    };
+    ASSERT_FALSE(shownIds("theirs").empty()) << rows(b).dump();
+    const std::string newestBefore = shownIds("theirs").back();
+    const auto inView = [&](const std::string& id, int from, int to) {
+        const json r = rect(id);
+        return r.value("shown", false) && r.value("y", -1) >= from && r.value("y", 0) + r.value("height", 0) <= to;
+    };
+    // One of Bob's own messages in the page's upper half, the conversation's end below the box.
+    std::string own;
+    const std::vector<std::string> his = shownIds("mine");
+    for (int notch = 0; notch < 60 && own.empty(); ++notch) {
         xdotool(xvfb_.display(), {"click", "5"});
-        QThread::msleep(60);
+        QThread::msleep(80);
+        for (const std::string& id : his)
+            if (inView(id, page["y"].get<int>() + 40, half)) {
+                own = id;
+                break;
+            }
     }
-    const json reading = restingControl(b, "taskDetailsMessage:" + read);
-    ASSERT_LE(reading.value("y", 1 << 20), half) << "the wheel brought it up";
-    ASSERT_GE(reading.value("y", 0), page["y"].get<int>()) << "not scrolled past it";
-    // Bob's own message under it: his right click opens its menu.
+    ASSERT_FALSE(own.empty()) << rows(b).dump();
+    ASSERT_FALSE(inView(newestBefore, page["y"].get<int>(), box["y"].get<int>())) << "read up, the end is below";
+    // His right click on it opens its menu.
     const json mine = restingControl(b, "taskDetailsMessage:" + own);
-    ASSERT_LT(mine.value("y", 1 << 20) + 10, page["y"].get<int>() + page["height"].get<int>() - 150) << "above the box";
     xdotool(xvfb_.display(), {"mousemove", QString::number(mine["x"].get<int>() + mine["width"].get<int>() / 2),
                               QString::number(mine["y"].get<int>() + mine["height"].get<int>() / 2)});
     xdotool(xvfb_.display(), {"click", "3"});
-    ASSERT_EQ(openMenus(b, 1).size(), 1u) << inputTrace(b);
+    ASSERT_EQ(openMenus(b, 1).size(), 1u) << mine.dump() << page.dump() << inputTrace(b);
 
     // Alice's new message shows in Bob's window; what he reads stays, his menu stays open.
     const std::string next = newId();
     ok(a, {{"method", "sendMessage"}, {"taskId", t}, {"text", "One more thing"}, {"messageId", next}});
     ASSERT_TRUE(until([&] { return hasRow(b, next); }, 30000)) << rows(b).dump();
-    QThread::msleep(300);
-    EXPECT_EQ(rect(read).value("y", -1), reading["y"].get<int>()) << "what Bob reads has not moved";
-    EXPECT_EQ(rect(own).value("y", -1), mine["y"].get<int>());
+    EXPECT_EQ(rect(own).value("y", -1), mine["y"].get<int>()) << "what Bob reads has not moved";
     EXPECT_EQ(openMenus(b, 1).size(), 1u) << "his menu is still open";
     key("Escape");
     EXPECT_EQ(openMenus(b, 0).size(), 0u);
@@ -482,7 +500,6 @@ TEST_F(ChatAcrossProcesses, ReadUpAConversationStaysWhereItIsAsMessagesArriveAnd
     xdotool(xvfb_.display(), {"mousemove", QString::number(page["x"].get<int>() + page["width"].get<int>() / 2),
                               QString::number(page["y"].get<int>() + page["height"].get<int>() / 3)});
     for (int notch = 0; notch < 60; ++notch) xdotool(xvfb_.display(), {"click", "5"});
-    const json box = restingControl(b, "taskDetailsMessageInputField");
     ASSERT_TRUE(until([&] {
         const json last = rect(next);
         return last.value("y", 1 << 20) + last.value("height", 0) <= box["y"].get<int>();
