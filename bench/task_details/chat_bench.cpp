@@ -381,37 +381,27 @@ void BM_TypeUnderThread(benchmark::State& state) {
         oursCpu.clear();
         reference.clear();
         referenceCpu.clear();
-        clickOn(frames, &details.page->messageInput()->editor());
-        if (!details.page->messageInput()->hasInputFocus()) {
-            state.SkipWithError("the message box took no keyboard");
+        // 20 keys into the field the click gave the keyboard, each timed to its frame, its slot's CPU.
+        const auto typeInto = [&](QWidget* field, const std::function<bool()>& focused, std::vector<double>& frameMs, std::vector<double>& cpu) {
+            clickOn(frames, field);
+            if (!focused()) return false;
+            for (int k = 0; k < 20; ++k) {
+                const double before = cpuMs();
+                const auto frame = frames.toNextFrame([&] { frames.screen().press(letter); });
+                spend(kKeySlotMs - int(frame.value_or(0)));
+                if (!frame) return false;
+                frameMs.push_back(*frame);
+                cpu.push_back(cpuMs() - before);
+            }
+            return true;
+        };
+        if (!typeInto(&details.page->messageInput()->editor(), [&] { return details.page->messageInput()->hasInputFocus(); }, ours, oursCpu)) {
+            state.SkipWithError("the message box took no keyboard, or a key drew no frame");
             return;
         }
-        for (int k = 0; k < 20; ++k) {
-            const double before = cpuMs();
-            const auto frame = frames.toNextFrame([&] { frames.screen().press(letter); });
-            spend(kKeySlotMs - int(frame.value_or(0)));
-            if (!frame) {
-                state.SkipWithError("a key drew no frame");
-                return;
-            }
-            ours.push_back(*frame);
-            oursCpu.push_back(cpuMs() - before);
-        }
-        clickOn(frames, plain.field);
-        if (!plain.field->hasFocus()) {
-            state.SkipWithError("the QLineEdit took no keyboard");
+        if (!typeInto(plain.field, [&] { return plain.field->hasFocus(); }, reference, referenceCpu)) {
+            state.SkipWithError("the QLineEdit took no keyboard, or a key drew no frame");
             return;
-        }
-        for (int k = 0; k < 20; ++k) {
-            const double before = cpuMs();
-            const auto frame = frames.toNextFrame([&] { frames.screen().press(letter); });
-            spend(kKeySlotMs - int(frame.value_or(0)));
-            if (!frame) {
-                state.SkipWithError("a key drew no frame in the QLineEdit");
-                return;
-            }
-            reference.push_back(*frame);
-            referenceCpu.push_back(cpuMs() - before);
         }
         state.SetIterationTime(median(ours) / 1000);
     }

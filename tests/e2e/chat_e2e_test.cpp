@@ -15,6 +15,8 @@
 #include <QPoint>
 #include <QThread>
 
+#include <optional>
+
 namespace quillane::host {
 namespace {
 
@@ -46,6 +48,34 @@ protected:
             if (m.value("id", std::string()) == id) return m;
         }
         return json::object();
+    }
+    // Alice's device "A", Bob's device, and Alice's task "Talk it over" shared with Bob, once it is
+    // on his device; none (and a failure) when it does not arrive.
+    struct SharedTask {
+        Device& alice;
+        Device& bob;
+        std::string taskId;
+    };
+    std::optional<SharedTask> taskSharedWithBob() {
+        const auto bobToken = server_.mintToken("bob@example.com");
+        if (!bobToken) {
+            ADD_FAILURE() << "no token for Bob";
+            return std::nullopt;
+        }
+        const std::string bob = bobToken->userId.toStdString();
+        Device& a = firstDeviceOfAlice("A");
+        Device& b = nextDevice("Bob", "bob@example.com");
+        const std::string t = newId();
+        if (ok(a, {{"method", "createTask"}, {"title", "Talk it over"}, {"taskId", t}}).value("taskId", std::string()) != t) {
+            ADD_FAILURE() << "the task was not made";
+            return std::nullopt;
+        }
+        ok(a, {{"method", "sendEvent"}, {"event", {{"id", t}, {"userUuid", bob}, {"runtimeType", "individualAccessGranted"}}}});
+        if (!until([&] { return databaseValue(b.databaseFile(), "SELECT count(*) FROM tasks WHERE id = ?", QString::fromStdString(t)) == json(1); })) {
+            ADD_FAILURE() << "the task never reached Bob's device: " << b.log().toStdString();
+            return std::nullopt;
+        }
+        return SharedTask{a, b, t};
     }
     json control(Device& device, const std::string& name) { return ok(device, {{"method", "controlRect"}, {"name", name}}); }
     // The conversation's rows of a device's open details.
@@ -186,16 +216,11 @@ TEST_F(ChatAcrossProcesses, DeletingAnAudioMessageSendsItsDeletionThenTheRecordi
 // reaches the stand-in, shows hers on the right in her details and his on the left in Bob's open
 // details, and the box is empty again.
 TEST_F(ChatAcrossProcesses, AMessageTypedInTheDetailsBoxShowsInTheOtherUsersOpenDetails) {
-    const auto bobToken = server_.mintToken("bob@example.com");
-    ASSERT_TRUE(bobToken);
-    const std::string bob = bobToken->userId.toStdString();
-    Device& a = firstDeviceOfAlice("A");
-    Device& b = nextDevice("Bob", "bob@example.com");
-    const std::string t = newId();
-    ASSERT_EQ(ok(a, {{"method", "createTask"}, {"title", "Talk it over"}, {"taskId", t}}).value("taskId", std::string()), t);
-    ok(a, {{"method", "sendEvent"}, {"event", {{"id", t}, {"userUuid", bob}, {"runtimeType", "individualAccessGranted"}}}});
-    ASSERT_TRUE(until([&] { return databaseValue(b.databaseFile(), "SELECT count(*) FROM tasks WHERE id = ?", QString::fromStdString(t)) == json(1); }))
-        << b.log().toStdString();
+    const auto shared = taskSharedWithBob();
+    ASSERT_TRUE(shared);
+    Device& a = shared->alice;
+    Device& b = shared->bob;
+    const std::string t = shared->taskId;
 
     ok(a, {{"method", "navigate"}, {"path", "/tasks/" + t + "?autofocus=message"}});
     ok(b, {{"method", "navigate"}, {"path", "/tasks/" + t}});
@@ -418,16 +443,11 @@ TEST_F(ChatAcrossProcesses, AMentionReachesBobStyledAndADeletedMessageGoesForBot
 // Escape gives the keyboard back to his page. Scrolled down to the end by the wheel, his page
 // follows Alice's next message into sight above the box.
 TEST_F(ChatAcrossProcesses, ReadUpAConversationStaysWhereItIsAsMessagesArriveAndAtItsEndFollowsThem) {
-    const auto bobToken = server_.mintToken("bob@example.com");
-    ASSERT_TRUE(bobToken);
-    const std::string bob = bobToken->userId.toStdString();
-    Device& a = firstDeviceOfAlice("A");
-    Device& b = nextDevice("Bob", "bob@example.com");
-    const std::string t = newId();
-    ASSERT_EQ(ok(a, {{"method", "createTask"}, {"title", "Talk it over"}, {"taskId", t}}).value("taskId", std::string()), t);
-    ok(a, {{"method", "sendEvent"}, {"event", {{"id", t}, {"userUuid", bob}, {"runtimeType", "individualAccessGranted"}}}});
-    ASSERT_TRUE(until([&] { return databaseValue(b.databaseFile(), "SELECT count(*) FROM tasks WHERE id = ?", QString::fromStdString(t)) == json(1); }))
-        << b.log().toStdString();
+    const auto shared = taskSharedWithBob();
+    ASSERT_TRUE(shared);
+    Device& a = shared->alice;
+    Device& b = shared->bob;
+    const std::string t = shared->taskId;
     // 30 messages, every third Bob's own.
     std::vector<std::string> ids;
     for (int i = 0; i < 30; ++i) {
