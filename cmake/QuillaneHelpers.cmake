@@ -156,7 +156,7 @@ endfunction()
 # Jumbo units (QUILLANE_JUMBO, on with QUILLANE_UNITY in the test build): the small libraries of a
 # folder that calls quillane_jumbo_begin(<prefix>) compile several to a translation unit, across
 # targets, instead of one unit each. A group takes libraries in their order of definition up to
-# QUILLANE_JUMBO_SOURCES sources, and its sources compile in a static library of their own,
+# QUILLANE_JUMBO_SOURCES sources (or the folder's own most), and its sources compile in a static library of their own,
 # <prefix>_jumbo_<n> (made by quillane_jumbo_end()), which links what every library of the group
 # links. The libraries keep their names, their DEPS and their users: each is an archive of one
 # empty object that links its group's library. In a unit that sees a whole group, its files must
@@ -164,8 +164,14 @@ endfunction()
 # with NO_JUMBO (say why beside it), and so does one that is SHARED, NO_PCH, NO_UNITY, OPTIMISED,
 # batched or has sources other than C++ (resources): their compile or their sources' properties
 # are their own. The optimised build, without unity builds, compiles every library on its own.
+# A folder may give its own most sources a unit: quillane_jumbo_begin(<prefix> <most sources>).
 set(QUILLANE_JUMBO_SOURCES 24 CACHE STRING "Most sources of the libraries one jumbo unit compiles")
 function(quillane_jumbo_begin prefix)
+  set(most ${QUILLANE_JUMBO_SOURCES})
+  if(ARGC GREATER 1)
+    set(most ${ARGV1})
+  endif()
+  set_property(GLOBAL PROPERTY QUILLANE_JUMBO_MOST ${most})
   set_property(GLOBAL PROPERTY QUILLANE_JUMBO_PREFIX ${prefix})
   set_property(GLOBAL PROPERTY QUILLANE_JUMBO_GROUPS)
   set_property(GLOBAL PROPERTY QUILLANE_JUMBO_COUNT 0)
@@ -176,10 +182,11 @@ function(quillane_jumbo_join name sources deps private_deps)
   get_property(prefix GLOBAL PROPERTY QUILLANE_JUMBO_PREFIX)
   get_property(groups GLOBAL PROPERTY QUILLANE_JUMBO_GROUPS)
   get_property(count GLOBAL PROPERTY QUILLANE_JUMBO_COUNT)
+  get_property(most GLOBAL PROPERTY QUILLANE_JUMBO_MOST)
   list(LENGTH sources size)
   list(LENGTH groups index)
   math(EXPR total "${count} + ${size}")
-  if(index EQUAL 0 OR (count GREATER 0 AND total GREATER QUILLANE_JUMBO_SOURCES))
+  if(index EQUAL 0 OR (count GREATER 0 AND total GREATER most))
     set(group ${prefix}_jumbo_${index})
     set_property(GLOBAL APPEND PROPERTY QUILLANE_JUMBO_GROUPS ${group})
     set(total ${size})

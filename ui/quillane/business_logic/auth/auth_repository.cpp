@@ -24,7 +24,7 @@ std::optional<QString> optionalText(const IpcValue& value) {
 
 IpcValue textValue(const std::optional<QString>& text) { return text ? IpcValue(text->toStdString()) : IpcValue(); }
 
-QString textArgument(const IpcValue& value) {
+QString authTextArgument(const IpcValue& value) {
     const auto* text = value.as_string();
     if (!text) throw kit::ArgumentError(QString::fromStdString(value.debug()), QStringLiteral("value"), QStringLiteral("Expected text"));
     return QString::fromStdString(*text);
@@ -100,7 +100,7 @@ IpcAuthRepositoryHandler::IpcAuthRepositoryHandler(EngineContext& context, std::
              return [](std::shared_ptr<AuthRepository> s, QString email) -> QCoro::Task<IpcValue> {
                  co_await s->setLoginEmail(email);
                  co_return IpcValue(true);
-             }(r, textArgument(value));
+             }(r, authTextArgument(value));
          }},
         {QStringLiteral("getLoginLink"), [r](IpcValue) -> QCoro::Task<IpcValue> {
              return [](std::shared_ptr<AuthRepository> s) -> QCoro::Task<IpcValue> { co_return textValue(co_await s->getLoginLink()); }(r);
@@ -109,7 +109,7 @@ IpcAuthRepositoryHandler::IpcAuthRepositoryHandler(EngineContext& context, std::
              return [](std::shared_ptr<AuthRepository> s, QString link) -> QCoro::Task<IpcValue> {
                  co_await s->setLoginLink(link);
                  co_return IpcValue(true);
-             }(r, textArgument(value));
+             }(r, authTextArgument(value));
          }},
         {QStringLiteral("removeLoginLink"), [r](IpcValue) -> QCoro::Task<IpcValue> {
              return [](std::shared_ptr<AuthRepository> s) -> QCoro::Task<IpcValue> {

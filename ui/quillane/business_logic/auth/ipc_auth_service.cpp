@@ -16,7 +16,7 @@ QString textOf(const IpcValue& value, const char* what) {
     return QString::fromStdString(*text);
 }
 
-bool boolOf(const IpcValue& value, const char* what) {
+bool authFlagOf(const IpcValue& value, const char* what) {
     const auto* flag = value.as_bool();
     if (!flag) throw kit::FormatException(QStringLiteral("Expected %1 as a bool").arg(QLatin1String(what)), QString::fromStdString(value.debug()));
     return *flag;
@@ -66,7 +66,7 @@ IpcAuthService::~IpcAuthService() = default;
 
 QCoro::Task<bool> IpcAuthService::isAuthenticated() {
     const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("isAuthenticated"));
-    co_return boolOf(answer, "isAuthenticated");
+    co_return authFlagOf(answer, "isAuthenticated");
 }
 
 QCoro::Task<AuthenticationState> IpcAuthService::getAuthenticationState() {
@@ -97,7 +97,7 @@ QCoro::Task<> IpcAuthService::loginWithApple() {
 
 QCoro::Task<bool> IpcAuthService::isSignInWithEmailLink(QString link) {
     const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("isSignInWithEmailLink"), text(link));
-    co_return boolOf(answer, "isSignInWithEmailLink");
+    co_return authFlagOf(answer, "isSignInWithEmailLink");
 }
 
 QCoro::Task<> IpcAuthService::loginWithEmailLink(QString email, QString emailLink) {

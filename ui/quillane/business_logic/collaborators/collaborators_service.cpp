@@ -21,7 +21,7 @@ namespace quillane {
 
 namespace {
 
-const QString kTopicPrefix = QStringLiteral("collaborators:");
+const QString kCollaboratorsTopicPrefix = QStringLiteral("collaborators:");
 const QString kServiceName = QStringLiteral("CollaboratorsService");
 
 }  // namespace
@@ -54,7 +54,7 @@ QCoro::Task<> ZynCollaboratorsService::store(CollaboratorsUpdate update) {
 QCoro::Task<> ZynCollaboratorsService::join() {
     if (channel_) co_return;
     status_.add(SyncingStatus::syncing);
-    const QString topic = kTopicPrefix + accountRepository_->accountId();
+    const QString topic = kCollaboratorsTopicPrefix + accountRepository_->accountId();
     kit::Json since = co_await sincePoint();
     if (channel_) co_return;
     kit::Json params = kit::Json::object();

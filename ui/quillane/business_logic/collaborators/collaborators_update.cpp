@@ -65,7 +65,7 @@ QString receivedLine(const char* what, const std::vector<Row>& rows) {
     return line;
 }
 
-QString text(const std::string& value) { return QString::fromStdString(value); }
+QString collaboratorText(const std::string& value) { return QString::fromStdString(value); }
 
 std::optional<UserStatus> userStatusOf(collaborators::StatusType status) {
     switch (status) {
@@ -100,15 +100,15 @@ CollaboratorsUpdate decodeCollaboratorsUpdate(const kit::Json& payload) {
         const auto status = userStatusOf(person.status());
         if (!status) {
             eventSourcingLogger().warning(QStringLiteral("Skipped collaborator %1 of status %2")
-                                              .arg(text(person.uuid()), text(collaborators::StatusType_Name(person.status()))));
+                                              .arg(collaboratorText(person.uuid()), collaboratorText(collaborators::StatusType_Name(person.status()))));
             continue;
         }
         User user;
-        user.id = text(person.uuid());
-        user.email = text(person.email());
-        user.firstName = text(person.first_name());
-        user.lastName = text(person.last_name());
-        user.photoUrl = text(person.photo_url());
+        user.id = collaboratorText(person.uuid());
+        user.email = collaboratorText(person.email());
+        user.firstName = collaboratorText(person.first_name());
+        user.lastName = collaboratorText(person.last_name());
+        user.photoUrl = collaboratorText(person.photo_url());
         user.status = *status;
         bool serviceAccount = false;
         for (const auto& label : person.labels()) serviceAccount = serviceAccount || label == "service_account";
@@ -119,9 +119,9 @@ CollaboratorsUpdate decodeCollaboratorsUpdate(const kit::Json& payload) {
     update.collaboratorTeams.reserve(message.teams_size());
     for (const auto& team : message.teams()) {
         CollaboratorTeam row;
-        row.id = text(team.uuid());
-        row.name = text(team.name());
-        row.avatarUrl = text(team.avatar_url());
+        row.id = collaboratorText(team.uuid());
+        row.name = collaboratorText(team.name());
+        row.avatarUrl = collaboratorText(team.avatar_url());
         if (team.status() == collaborators::Updates_Team::ACTIVE) {
             row.status = CollaboratorTeamStatus::active;
         } else if (team.status() == collaborators::Updates_Team::DELETED) {

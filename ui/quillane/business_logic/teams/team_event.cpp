@@ -7,10 +7,10 @@ namespace quillane {
 
 namespace {
 
-constexpr std::string_view kClassName = "TeamEvent";
+constexpr std::string_view kTeamEventClass = "TeamEvent";
 
-QString text(const kit::Json& json, std::string_view key) { return event_json::requiredText(kClassName, json, key); }
-QStringList texts(const kit::Json& json, std::string_view key) { return event_json::requiredTextList(kClassName, json, key); }
+QString text(const kit::Json& json, std::string_view key) { return event_json::requiredText(kTeamEventClass, json, key); }
+QStringList texts(const kit::Json& json, std::string_view key) { return event_json::requiredTextList(kTeamEventClass, json, key); }
 
 }  // namespace
 
@@ -62,7 +62,7 @@ inline constexpr kit::JsonUnion<TeamEvent::Snapshot, TeamEvent::SequenceIdChange
                                 TeamEvent::Undeleted, TeamEvent::PermanentlyDeleted, TeamEvent::NameChanged,
                                 TeamEvent::AvatarImageChanged, TeamEvent::CoverImageChanged, TeamEvent::MemberInvited,
                                 TeamEvent::MemberRemoved, TeamEvent::InviteAccepted>
-    kTeamEventJson{kClassName,
+    kTeamEventJson{kTeamEventClass,
                    {"snapshot", "sequenceIdChanged", "created", "deleted", "undeleted", "permanentlyDeleted", "nameChanged",
                     "avatarImageChanged", "coverImageChanged", "memberInvited", "memberRemoved", "inviteAccepted"}};
 
@@ -95,9 +95,9 @@ kit::Json TeamEvent::toJson() const {
 
 TeamEvent TeamEvent::fromJson(const kit::Json& json) {
     Case event = kTeamEventJson.fromJson(json);
-    return TeamEvent(std::move(event), text(json, "id"), event_json::optionalSequenceId(kClassName, json),
-                     event_json::optionalTimestamp(kClassName, json), event_json::optionalText(kClassName, json, "origin"),
-                     event_json::optionalText(kClassName, json, "actorId"));
+    return TeamEvent(std::move(event), text(json, "id"), event_json::optionalSequenceId(kTeamEventClass, json),
+                     event_json::optionalTimestamp(kTeamEventClass, json), event_json::optionalText(kTeamEventClass, json, "origin"),
+                     event_json::optionalText(kTeamEventClass, json, "actorId"));
 }
 
 QString TeamEvent::toString() const { return event_json::eventText(baseName(), caseName(), toJson()); }

@@ -20,7 +20,7 @@ namespace {
 
 const QString kTeamsTopicPrefix = QStringLiteral("teams:");
 
-QString name(const google::protobuf::Message& message) { return QString::fromStdString(zyn::messageName(message)); }
+QString teamsMessageNameOf(const google::protobuf::Message& message) { return QString::fromStdString(zyn::messageName(message)); }
 
 }  // namespace
 
@@ -74,7 +74,7 @@ QCoro::Task<std::vector<TeamEvent>> TeamsService::requestEvents(std::vector<Even
     request.set_use_stream(true);
     request.set_use_batches(true);
     const kit::Json payload = zyn::Proto3Json::write(request);
-    const QString requestName = name(request);
+    const QString requestName = teamsMessageNameOf(request);
     eventSourcingLogger().info(QStringLiteral("requestEvents: ") + requestName + QStringLiteral("\n") + kit::dumpJsonText(payload));
 
     const TeamEventMapper mapper = mapper_;

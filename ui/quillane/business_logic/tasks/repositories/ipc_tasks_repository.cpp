@@ -34,7 +34,7 @@ QString textOf(const kit::Json& json, const char* name = "argument") {
     return QString::fromStdString(json.get<std::string>());
 }
 
-QString textAt(const kit::Json& map, const char* key) { return textOf(map.is_object() && map.contains(key) ? map[key] : kit::Json(), key); }
+QString taskTextAt(const kit::Json& map, const char* key) { return textOf(map.is_object() && map.contains(key) ? map[key] : kit::Json(), key); }
 
 kit::Json textList(const QStringList& texts) {
     kit::Json list = kit::Json::array();
@@ -299,7 +299,7 @@ kit::Json labelsArgument(const QString& taskId, const QStringList* labels, const
 }
 
 TaskAccessorType accessorTypeOf(const kit::Json& map) {
-    const QString name = textAt(map, "accessorType");
+    const QString name = taskTextAt(map, "accessorType");
     for (auto type : {TaskAccessorType::individual, TaskAccessorType::team}) {
         if (taskAccessorTypeName(type) == name) return type;
     }
@@ -559,29 +559,29 @@ QCoro::Task<kit::Json> IpcTasksRepositoryHandler::dispatch(const QString& method
         const QStringList taskIds = textsAt(a, "taskIds");
         co_await repository->changeTaskDeletedAt(taskIds, deletedAt);
     } else if (is("addLabels")) {
-        co_await repository->addLabels(textsAt(a, "labels"), textAt(a, "taskId"), sequenceIdOf(a), updatedAtOf(a));
+        co_await repository->addLabels(textsAt(a, "labels"), taskTextAt(a, "taskId"), sequenceIdOf(a), updatedAtOf(a));
     } else if (is("removeLabels")) {
-        co_await repository->removeLabels(textsAt(a, "labels"), textAt(a, "taskId"), sequenceIdOf(a), updatedAtOf(a));
+        co_await repository->removeLabels(textsAt(a, "labels"), taskTextAt(a, "taskId"), sequenceIdOf(a), updatedAtOf(a));
     } else if (is("clearLabels")) {
-        co_await repository->clearLabels(textAt(a, "taskId"), sequenceIdOf(a), updatedAtOf(a));
+        co_await repository->clearLabels(taskTextAt(a, "taskId"), sequenceIdOf(a), updatedAtOf(a));
     } else if (is("getLabelsForTaskId")) {
         co_return titleSetJson(co_await repository->getLabelsForTaskId(textOf(a)));
     } else if (is("getLabelsForTaskIds")) {
         co_return (co_await repository->getLabelsForTaskIds(textsOf(a))).toJson(titleSetJson);
     } else if (is("addSubtask")) {
-        co_await repository->addSubtask(textAt(a, "taskId"), textAt(a, "subtaskId"), optionalIntegerOf(a.value("sequenceId", kit::Json())),
+        co_await repository->addSubtask(taskTextAt(a, "taskId"), taskTextAt(a, "subtaskId"), optionalIntegerOf(a.value("sequenceId", kit::Json())),
                                         instantOf(a.value("updatedAt", kit::Json())));
     } else if (is("removeSubtask")) {
         const kit::Json flag = a.value("removeRelationLocally", kit::Json());
         if (!flag.is_boolean()) badShape("a removeRelationLocally flag", a);
-        co_await repository->removeSubtask(textAt(a, "taskId"), textAt(a, "subtaskId"),
+        co_await repository->removeSubtask(taskTextAt(a, "taskId"), taskTextAt(a, "subtaskId"),
                                            optionalIntegerOf(a.value("sequenceId", kit::Json())),
                                            instantOf(a.value("updatedAt", kit::Json())), flag.get<bool>());
     } else if (is("addAttachmentToTask")) {
-        co_await repository->addAttachmentToTask(textAt(a, "attachmentId"), textAt(a, "taskId"), instantOf(a.value("updatedAt", kit::Json())),
+        co_await repository->addAttachmentToTask(taskTextAt(a, "attachmentId"), taskTextAt(a, "taskId"), instantOf(a.value("updatedAt", kit::Json())),
                                                  optionalIntegerOf(a.value("sequenceId", kit::Json())));
     } else if (is("removeAttachmentFromTask")) {
-        co_await repository->removeAttachmentFromTask(textAt(a, "attachmentId"), textAt(a, "taskId"),
+        co_await repository->removeAttachmentFromTask(taskTextAt(a, "attachmentId"), taskTextAt(a, "taskId"),
                                                       optionalIntegerOf(a.value("sequenceId", kit::Json())),
                                                       instantOf(a.value("updatedAt", kit::Json())));
     } else if (is("getTaskSubtaskIds")) {
@@ -591,10 +591,10 @@ QCoro::Task<kit::Json> IpcTasksRepositoryHandler::dispatch(const QString& method
     } else if (is("getAccessList")) {
         co_return accessJson(co_await repository->getAccessList(textOf(a)));
     } else if (is("setAccessList")) {
-        co_await repository->setAccessList(accessFromJson(a.value("accessList", kit::Json())), textAt(a, "taskId"));
+        co_await repository->setAccessList(accessFromJson(a.value("accessList", kit::Json())), taskTextAt(a, "taskId"));
     } else if (is("updateAccess")) {
         const auto type = accessorTypeOf(a);
-        co_await repository->updateAccess(textAt(a, "taskId"), textAt(a, "accessorId"), type, integerOf(a.value("refCount", kit::Json())));
+        co_await repository->updateAccess(taskTextAt(a, "taskId"), taskTextAt(a, "accessorId"), type, integerOf(a.value("refCount", kit::Json())));
     } else if (is("countCompletedTasksByUserId")) {
         co_return co_await repository->countCompletedTasksByUserId(textOf(a));
     } else if (is("getCompletedSubtaskCountsByParentTaskIds")) {
@@ -621,12 +621,12 @@ void IpcTasksRepositoryHandler::listen(const ServerEventSinkPtr& sink) {
         } else if (is("watchAttachmentsByTaskId")) {
             source = kit::map(repository->watchAttachmentsByTaskId(textOf(argument)), attachmentsJson);
         } else if (is("watchIdsOfTasksDueTodayOrOverdue")) {
-            source = kit::map(repository->watchIdsOfTasksDueTodayOrOverdue(textAt(argument, "forUserId"),
-                                                                           zyn::LocalDate::fromString(textAt(argument, "today"))),
+            source = kit::map(repository->watchIdsOfTasksDueTodayOrOverdue(taskTextAt(argument, "forUserId"),
+                                                                           zyn::LocalDate::fromString(taskTextAt(argument, "today"))),
                               textList);
         } else if (is("watchIdsOfTasksDueTodayOrOverdueByDueTime")) {
             source = kit::map(repository->watchIdsOfTasksDueTodayOrOverdueByDueTime(
-                                  textAt(argument, "forUserId"), zyn::LocalDate::fromString(textAt(argument, "today"))),
+                                  taskTextAt(argument, "forUserId"), zyn::LocalDate::fromString(taskTextAt(argument, "today"))),
                               textList);
         } else if (is("watchIdsOfAllTasks")) {
             source = kit::map(repository->watchIdsOfAllTasks(), textList);
