@@ -7,8 +7,11 @@
 #include "ui/zyn_native_extensions/overlay_widget.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -186,25 +189,75 @@ bool probeContextMenuHeld(const QWidget* window) {
     return false;
 }
 
-void followOpenMenus(QWidget* window, std::function<void(const kit::Json& line)> changed) {
-    if (!window) return;
-    static constexpr std::array<const char*, 3> kinds{"platform", "drawn", "touch"};
-    auto* timer = new QTimer(window);
-    auto open = std::make_shared<std::array<bool, 3>>();
-    QObject::connect(timer, &QTimer::timeout, window, [window, open, changed = std::move(changed)] {
+namespace {
+
+// Follows the menus over one window: looks at them when something in the application may have
+// opened or closed one (a widget or window shown or hidden, a paint, which every fade in or out
+// of a menu draws, a child added or removed, the focus moving), at most once an event-loop turn,
+// and at once for a menu shown or hidden. Nothing runs while nothing happens.
+class MenuFollower final : public QObject {
+public:
+    MenuFollower(QWidget* window, std::function<void(const kit::Json& line)> changed)
+        : QObject(window), window_(window), changed_(std::move(changed)) {
+        look_.setSingleShot(true);
+        look_.setInterval(0);
+        connect(&look_, &QTimer::timeout, this, [this] { look(); });
+        qApp->installEventFilter(this);
+        look_.start();
+    }
+    ~MenuFollower() override { qApp->removeEventFilter(this); }
+    MenuFollower(const MenuFollower&) = delete;
+    MenuFollower& operator=(const MenuFollower&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+            // A menu shown and hidden again within one turn is still told.
+            if (qobject_cast<QMenu*>(watched) || qobject_cast<zyn::desktop_menu::DrawnMenu*>(watched)) look();
+            [[fallthrough]];
+        case QEvent::Paint:
+        case QEvent::ChildAdded:
+        case QEvent::ChildRemoved:
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            if (watched->isWidgetType() && !look_.isActive()) look_.start();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void look() {
+        static constexpr std::array<const char*, 3> kinds{"platform", "drawn", "touch"};
+        if (!window_) return;
         std::array<bool, 3> now{};
-        for (const auto& menu : probeOpenMenus(window->window())) {
+        for (const auto& menu : probeOpenMenus(window_->window())) {
             const std::string kind = menu.value("kind", std::string());
             for (std::size_t i = 0; i < kinds.size(); ++i)
                 if (kind == kinds[i]) now[i] = true;
         }
         for (std::size_t i = 0; i < kinds.size(); ++i) {
-            if (now[i] == (*open)[i]) continue;
-            (*open)[i] = now[i];
-            changed(kit::Json{{"menu", kinds[i]}, {"open", now[i]}});
+            if (now[i] == open_[i]) continue;
+            open_[i] = now[i];
+            changed_(kit::Json{{"menu", kinds[i]}, {"open", now[i]}});
         }
-    });
-    timer->start(10);
+    }
+
+    QPointer<QWidget> window_;
+    std::function<void(const kit::Json& line)> changed_;
+    std::array<bool, 3> open_{};
+    QTimer look_{this};
+};
+
+}  // namespace
+
+void followOpenMenus(QWidget* window, std::function<void(const kit::Json& line)> changed) {
+    if (!window) return;
+    new MenuFollower(window, std::move(changed));
 }
 
 }  // namespace quillane

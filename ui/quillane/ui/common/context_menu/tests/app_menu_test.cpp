@@ -12,12 +12,15 @@
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace quillane {
 namespace {
@@ -175,6 +178,46 @@ TEST_F(AppMenuWindow, TheProbeReadsTheOpenMenusBottomFirst) {
     QTest::keyClick(drawn, Qt::Key_Escape);
     EXPECT_EQ(probeOpenMenus(&window_), kit::Json::array());
     ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.isNull(); }));
+}
+
+// The probe's menu follower tells each drawn and platform menu's open and close once, and keeps
+// nothing running while no menu changes: an idle window wakes for none of it.
+TEST_F(AppMenuWindow, TheMenuFollowerTellsEachOpenAndCloseAndRunsNothingWhileNothingChanges) {
+    show(false);
+    std::vector<std::string> lines;
+    followOpenMenus(&window_, [&](const kit::Json& line) { lines.push_back(line.dump()); });
+    const auto runningTimers = [&] {
+        int running = 0;
+        for (const QTimer* timer : window_.findChildren<QTimer*>()) running += timer->isActive();
+        return running;
+    };
+    QTest::qWait(50);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(runningTimers(), 0);
+
+    QPointer<DrawnMenu> drawn = openAppContextMenu(content_, menu(), window_.mapToGlobal(QPoint(40, 30)));
+    ASSERT_TRUE(drawn);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lines.size() == 1; }));
+    EXPECT_EQ(lines[0], R"({"menu":"drawn","open":true})");
+    // On its way out it is closed, before its fade has ended.
+    QTest::keyClick(drawn, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lines.size() == 2; }));
+    EXPECT_EQ(lines[1], R"({"menu":"drawn","open":false})");
+    EXPECT_TRUE(drawn) << "told while it fades";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.isNull(); }));
+
+    QPointer<QMenu> popup = openPlatformContextMenu(content_, menu(), window_.mapToGlobal(QPoint(40, 30)), [] {});
+    ASSERT_TRUE(popup);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lines.size() == 3; }));
+    EXPECT_EQ(lines[2], R"({"menu":"platform","open":true})");
+    QTest::keyClick(popup, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lines.size() == 4; }));
+    EXPECT_EQ(lines[3], R"({"menu":"platform","open":false})");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup.isNull(); }));
+
+    QTest::qWait(50);
+    EXPECT_EQ(lines.size(), 4u);
+    EXPECT_EQ(runningTimers(), 0);
 }
 
 // The platform's menu of the app's menu: its entries with their shortcuts as the platform writes
