@@ -10,10 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
 
 #include <sqlite3.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <array>
 
 namespace quillane {
 
@@ -43,10 +47,14 @@ void DatabaseFileWatch::onStorageResult(int code) {
     const StorageProblem now = problem();
     if (now == StorageProblem::gone) return;
     if (code == SQLITE_OK) {
-        if (now == StorageProblem::full || now == StorageProblem::cannotWrite) settle(StorageProblem::none);
+        if (now == StorageProblem::full || now == StorageProblem::cannotWrite) {
+            settle(StorageProblem::none);
+            followProblem();
+        }
         return;
     }
     settle((code & 0xff) == SQLITE_FULL ? StorageProblem::full : StorageProblem::cannotWrite);
+    followProblem();
 }
 
 bool DatabaseFileWatch::reopenedWritable() {
@@ -81,15 +89,67 @@ bool DatabaseFileWatch::writtenBack() {
 
 DatabaseFileWatch::~DatabaseFileWatch() {
     if (timer_) timer_->cancel();
+    notifier_.reset();
+    if (inotify_ >= 0) ::close(inotify_);
 }
 
 void DatabaseFileWatch::start() {
+    started_ = true;
+    if (inotify_ < 0 && !notifier_) {
+        inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (inotify_ >= 0) {
+            notifier_ = std::make_unique<QSocketNotifier>(inotify_, QSocketNotifier::Read);
+            QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this, alive = std::weak_ptr<bool>(alive_)] {
+                if (!alive.expired()) onNotified();
+            });
+        }
+    }
+    watchPaths();
     check();
-    if (timer_) return;
-    timer_ = kit::currentTimers().startPeriodic(kCheckPeriod, [this] { check(); });
+}
+
+void DatabaseFileWatch::watchPaths() {
+    if (inotify_ < 0) return;
+    const QFileInfo file(database_.filePath());
+    // The file: unlinked (its link count changes), renamed away, or its mode changed. Its folder:
+    // entries made, removed or renamed (a file put in the file's place), the folder removed or
+    // renamed, or its mode changed. Writes into either are not asked for: a look at each would
+    // cost the writes.
+    ::inotify_add_watch(inotify_, QFile::encodeName(file.absoluteFilePath()).constData(), IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF);
+    ::inotify_add_watch(inotify_, QFile::encodeName(file.absolutePath()).constData(),
+                        IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MOVE_SELF | IN_DELETE_SELF | IN_ONLYDIR);
+}
+
+void DatabaseFileWatch::onNotified() {
+    // Everything told so far is read at once: one look answers all of it.
+    std::array<char, 4096> events{};
+    while (::read(inotify_, events.data(), events.size()) > 0) {
+    }
+    check();
+}
+
+void DatabaseFileWatch::followProblem() {
+    if (!started_) return;
+    const StorageProblem now = problem();
+    // Without inotify (its limit of instances reached) every look is on the clock, as always.
+    const bool looking = inotify_ < 0 || now == StorageProblem::gone || now == StorageProblem::cannotWrite;
+    if (looking && !timer_) {
+        timer_ = kit::currentTimers().startPeriodic(kCheckPeriod, [this] { check(); });
+    } else if (!looking && timer_) {
+        timer_->cancel();
+        timer_.reset();
+    }
 }
 
 StorageProblem DatabaseFileWatch::check() {
+    const StorageProblem found = look();
+    // A file written back is another file at the path: watched anew.
+    watchPaths();
+    followProblem();
+    return found;
+}
+
+StorageProblem DatabaseFileWatch::look() {
     sqlite3* handle = nullptr;
     try {
         handle = database_.sql().handle();

@@ -8,13 +8,17 @@
 #include "ui/quillane/database/tests/database_test_support.h"
 #include "ui/quillane/database/zyn_database.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <functional>
 
 namespace quillane {
 namespace {
@@ -25,13 +29,21 @@ using testing::SmallMount;
 
 class DatabaseFileWatchTest : public ::testing::Test {
 protected:
+    // Runs the event loop (where the file system's notices arrive) until `done`, for at most 5 s.
+    static bool eventsUntil(const std::function<bool()>& done) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return done();
+    }
+
     kit::FakeClock clock;
     kit::ClockScope scope{clock, clock};
     testing::RecordingReporter reporter;
     QTemporaryDir dir;
 };
 
-TEST_F(DatabaseFileWatchTest, AFolderRemovedUnderTheRunningHelperIsNoticedWithinTheCheckToldAndWrittenBackWhole) {
+TEST_F(DatabaseFileWatchTest, AFolderRemovedUnderTheRunningHelperIsNoticedAtOnceToldAndWrittenBackWhole) {
     const QString folder = dir.filePath(QStringLiteral("data"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString file = folder + QStringLiteral("/db.sqlite");
@@ -45,17 +57,22 @@ TEST_F(DatabaseFileWatchTest, AFolderRemovedUnderTheRunningHelperIsNoticedWithin
     watch.start();
     EXPECT_EQ(watch.problem(), StorageProblem::none);
     EXPECT_TRUE(database.isOpen());
+    // A healthy file is looked at by no timer: the helper does not wake for it.
+    EXPECT_EQ(clock.pendingTimers(), 0u);
     database.sql().executeScript(QStringLiteral("CREATE TABLE notes (text TEXT)"));
     database.sql().execute(QStringLiteral("INSERT INTO notes (text) VALUES ('before')"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen.size(), 1u) << "writes into the file are no change of it";
 
     ASSERT_TRUE(QDir(folder).removeRecursively());
     // Written into the removed file meanwhile: kept too.
     database.sql().execute(QStringLiteral("INSERT INTO notes (text) VALUES ('while gone')"));
-    clock.elapse(DatabaseFileWatch::kCheckPeriod - 1ms);
     EXPECT_EQ(watch.problem(), StorageProblem::none);
     EXPECT_FALSE(QFileInfo::exists(file));
-    clock.elapse(1ms);
+    // Told by the file system, with the clock standing still.
+    ASSERT_TRUE(eventsUntil([&] { return seen.size() >= 3; }));
     EXPECT_EQ(seen, (std::vector<StorageProblem>{StorageProblem::none, StorageProblem::gone, StorageProblem::none}));
+    EXPECT_EQ(clock.pendingTimers(), 0u);
     ASSERT_EQ(reporter.warnings.size(), 2);
     EXPECT_EQ(reporter.warnings[0], QStringLiteral("The database file was removed while the app runs: ") + file);
     EXPECT_EQ(reporter.fingerprints[0], (QStringList{QStringLiteral("database"), QStringLiteral("gone")}));
@@ -67,6 +84,7 @@ TEST_F(DatabaseFileWatchTest, AFolderRemovedUnderTheRunningHelperIsNoticedWithin
     // start) reads all of it.
     database.sql().execute(QStringLiteral("INSERT INTO notes (text) VALUES ('after')"));
     clock.elapse(10s);
+    QCoreApplication::processEvents();
     EXPECT_EQ(seen.size(), 3u);
     const auto next = kit::SqlDatabase::open(file);
     QStringList texts;
@@ -106,10 +124,13 @@ TEST_F(DatabaseFileWatchTest, AReadOnlyFolderSaysSoAtOnceAndOnceWritableAgainThe
     EXPECT_EQ(watch.problem(), StorageProblem::cannotWrite);
 
     // Writable again: the connection SQLite opened for reading only is opened again at the next
-    // look, and takes writes.
+    // look (a remount tells the file system's notices nothing: the looks run on the clock while
+    // the problem lasts, and stop with it), and takes writes.
+    EXPECT_EQ(clock.pendingTimers(), 1u);
     ASSERT_TRUE(mount.writable());
     clock.elapse(DatabaseFileWatch::kCheckPeriod);
     EXPECT_EQ(watch.problem(), StorageProblem::none);
+    EXPECT_EQ(clock.pendingTimers(), 0u);
     database.sql().execute(QStringLiteral("INSERT INTO notes (text) VALUES ('kept')"));
     EXPECT_EQ(database.sql().select(QStringLiteral("SELECT text FROM notes")).size(), 1u);
     EXPECT_EQ(reporter.warnings.size(), 1);
