@@ -25,7 +25,8 @@ QString utcStamp() {
 
 }  // namespace
 
-// One open file on the shared buffer, flushed periodically and once more when closed.
+// One open file on the shared buffer, flushed flushPeriod after the first line that waits for it
+// (no timer runs while nothing is logged) and once more when closed.
 class RotatingFileLogger::Writer {
 public:
     Writer(const QString& path, std::shared_ptr<QStringList> buffer) : file_(path), buffer_(std::move(buffer)) {
@@ -34,9 +35,14 @@ public:
             throw kit::StateError(QStringLiteral("Could not open the log file ") + path + QStringLiteral(": ") +
                                   file_.errorString());
         }
-        timer_ = kit::currentTimers().startPeriodic(flushPeriod, [this] { flush(); });
     }
     ~Writer() { flushAndClose(); }
+
+    // Lines wait in the buffer: written at the latest flushPeriod after the first of them.
+    void flushSoon() {
+        if (closed_ || (timer_ && timer_->isActive())) return;
+        timer_ = kit::currentTimers().startTimer(flushPeriod, [this] { flush(); });
+    }
 
     void flush() {
         if (buffer_->isEmpty() || closed_) return;
@@ -85,6 +91,7 @@ QString RotatingFileLogger::logDirectory() {
 void RotatingFileLogger::log(const DebugLogEntry& entry) {
     buffer_->append(entry.toFileFormatString());
     rotate();
+    if (writer_) writer_->flushSoon();
 }
 
 void RotatingFileLogger::rotate() {

@@ -59,7 +59,7 @@ TEST(ZynDebugLogRepository, KeepsTheLastThousandEntriesForNewWatchers) {
     EXPECT_EQ(kit::runPostedUntilDone(repository.getLogDirectoryPath()), std::nullopt);
 }
 
-TEST(ZynDebugLogRepository, FileLoggingWritesPrivateFilesEveryFiveSecondsAndOnClose) {
+TEST(ZynDebugLogRepository, FileLoggingWritesPrivateFilesFiveSecondsAfterALineAndOnClose) {
     kit::FakeClock clock;
     kit::ClockScope scope(clock, clock);
     QTemporaryDir parent;
@@ -81,6 +81,16 @@ TEST(ZynDebugLogRepository, FileLoggingWritesPrivateFilesEveryFiveSecondsAndOnCl
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), sample().toFileFormatString().toUtf8() + '\n');
+    // Nothing logged, nothing runs: no timer wakes the helper for an empty buffer.
+    EXPECT_EQ(clock.pendingTimers(), 0u);
+    clock.elapse(std::chrono::seconds(60));
+    auto later = sample();
+    later.title = QStringLiteral("later");
+    kit::runPostedUntilDone(repository.log(later));
+    clock.elapse(std::chrono::milliseconds(4999));
+    EXPECT_TRUE(file.readAll().isEmpty());
+    clock.elapse(std::chrono::milliseconds(1));
+    EXPECT_TRUE(file.readAll().endsWith("later\n"));
 
     auto second = sample();
     second.title = QStringLiteral("last");
