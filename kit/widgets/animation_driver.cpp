@@ -221,9 +221,28 @@ void AnimationDriver::removeListener(int id) {
     std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
 }
 
+namespace {
+// A time no finite animation lasts: a simulation not done by then repeats.
+constexpr double kNeverSeconds = 1e9;
+}  // namespace
+
 AnimationManager::AnimationManager(WindowContext& context) : context_(context) {
-    context_.scheduler().setTicker([this](std::int64_t micros) { tick(micros); },
-                                   [this] { return runningCount() > 0; });
+    context_.scheduler().setTicker([this](std::int64_t micros) { tick(micros); }, [this] {
+        // A hidden driver that never ends (a spinner on a hidden page) asks for no frames: it
+        // waits anyway until its owner shows, and frames for it would keep the window waking at
+        // every period. Its owner's Show asks for the next frame (the context watches it). A
+        // hidden driver that ends still runs to its end.
+        bool wants = false;
+        for (AnimationDriver* driver : running_) {
+            if (!driver) continue;
+            if (driver->muted() && driver->simulation_ && !driver->simulation_->isDone(kNeverSeconds)) {
+                if (driver->owner_) driver->owner_->installEventFilter(&context_);
+                continue;
+            }
+            wants = true;
+        }
+        return wants;
+    });
 }
 
 AnimationManager::~AnimationManager() {

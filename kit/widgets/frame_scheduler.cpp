@@ -6,11 +6,36 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
+#include <QVariant>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
 
 namespace kit {
+
+namespace {
+
+// Set on a platform window once it has been on the screen.
+constexpr const char* kSeenExposed = "kitFramesSeenExposed";
+
+// The window's platform window while the window is shown but off the screen: minimised, or not
+// exposed (unmapped) after it has been on the screen; a window not on the screen yet still runs
+// the frames it asks for until it comes. Null otherwise, and for a window never shown.
+QWindow* offScreenHandle(const QWidget* root) {
+    if (!root || !root->isVisible()) return nullptr;
+    QWindow* handle = root->windowHandle();
+    if (!handle) return nullptr;
+    if (root->isMinimized()) return handle;
+    const bool seen = handle->property(kSeenExposed).toBool();
+    if (handle->isExposed()) {
+        if (!seen) handle->setProperty(kSeenExposed, true);
+        return nullptr;
+    }
+    return seen ? handle : nullptr;
+}
+
+}  // namespace
 
 FrameScheduler::FrameScheduler(WindowContext& context) : context_(context) {}
 
@@ -40,8 +65,18 @@ void FrameScheduler::setTicker(FrameCallback tick, std::function<bool()> wantsFr
 }
 
 bool FrameScheduler::wantsFrame() const {
-    return !frameCallbacks_.empty() || !layout_.empty() || !prePaint_.empty() ||
-           !postFrame_.empty() || !endOfFrame_.empty() || (tickerWants_ && tickerWants_());
+    if (!frameCallbacks_.empty() || !layout_.empty() || !prePaint_.empty() || !postFrame_.empty() || !endOfFrame_.empty()) return true;
+    if (!tickerWants_ || !tickerWants_()) return false;
+    // The animations of a window off the screen wait for it to come back (its next Expose, or
+    // its root's state change out of minimised, asks for a frame, the context watching both):
+    // their time runs on meanwhile, as
+    // it does for a hidden widget's, and the window does not wake at every period for frames
+    // nobody sees.
+    if (QWindow* handle = offScreenHandle(context_.root())) {
+        handle->installEventFilter(&context_);
+        return false;
+    }
+    return true;
 }
 
 void FrameScheduler::scheduleFrame() {

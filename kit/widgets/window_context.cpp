@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
 namespace kit {
 
@@ -55,6 +56,15 @@ bool WindowContext::eventFilter(QObject* watched, QEvent* event) {
         delete this;
         return false;
     }
+    // Running animations wait without frames while the window is off the screen (minimised or
+    // unmapped) or their owner hidden (the scheduler and the animation manager put this filter
+    // on the platform window and the owners): back on the screen, restored, or shown, they ask
+    // for the next frame.
+    bool back = false;
+    if (event->type() == QEvent::Expose) back = watched->isWindowType() && static_cast<QWindow*>(watched)->isExposed();
+    else if (event->type() == QEvent::Show) back = watched->isWidgetType();
+    else if (event->type() == QEvent::WindowStateChange) back = watched == root_ && !root_->isMinimized();
+    if (back && animations_ && animations_->runningCount() > 0) scheduler_->scheduleFrame();
     return QObject::eventFilter(watched, event);
 }
 

@@ -242,6 +242,71 @@ TEST_F(AnimationTest, DriversAreMutedWhileTheirOwnerIsHidden) {
 // status are the end's, and the window asks for no more frames (a button hidden during its
 // fade kept the window's frames running at 60 a second, so that every later scroll waited for
 // the next of them). One that repeats has no end and waits where it was.
+// A spinner on a hidden page waits without frames: the window does not wake at every period
+// for it. Shown again, it moves on from where it waited.
+TEST_F(AnimationTest, AHiddenDriverThatRepeatsAsksForNoFramesUntilItsOwnerShows) {
+    QWidget window;
+    window.show();
+    QWidget page(&window);
+    page.show();
+    QWidget spinnerOwner(&page);
+    spinnerOwner.show();
+    FrameScheduler& frames = WindowContext::of(&window).scheduler();
+    AnimationDriver spinner(&spinnerOwner, {100});
+    spinner.repeat(100);
+    clock.advance(48ms);
+    EXPECT_TRUE(frames.hasScheduledFrame());
+    page.hide();
+    clock.advance(32ms);
+    const double at = spinner.value();
+    const std::int64_t framesRun = frames.frameCount();
+    EXPECT_FALSE(frames.hasScheduledFrame());
+    EXPECT_EQ(clock.pendingTimers(), 0u);
+    clock.advance(1s);
+    EXPECT_EQ(frames.frameCount(), framesRun);
+    EXPECT_EQ(spinner.value(), at);
+    EXPECT_TRUE(spinner.isAnimating());
+    // Its page shown (not the spinner itself): the frames come back.
+    page.show();
+    EXPECT_TRUE(frames.hasScheduledFrame());
+    clock.advance(48ms);
+    EXPECT_GT(frames.frameCount(), framesRun + 1);
+    EXPECT_NE(spinner.value(), at);
+}
+
+// A window off the screen (here minimised; unmapped, its platform window no longer exposed, is
+// the same) runs no frames for its animations, whose time runs on; back on the screen, they go on
+// at the time it is.
+TEST_F(AnimationTest, AWindowOffTheScreenRunsNoFramesForItsAnimationsUntilItIsBack) {
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    FrameScheduler& frames = WindowContext::of(&window).scheduler();
+    AnimationDriver fade(&window, {1000});
+    fade.forward();
+    clock.advance(100ms);
+    EXPECT_NEAR(fade.value(), 0.1, 0.02);
+    window.showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isMinimized(); }));
+    clock.advance(32ms);
+    const std::int64_t framesRun = frames.frameCount();
+    const double at = fade.value();
+    EXPECT_FALSE(frames.hasScheduledFrame());
+    EXPECT_EQ(clock.pendingTimers(), 0u);
+    clock.advance(400ms);
+    EXPECT_EQ(frames.frameCount(), framesRun);
+    EXPECT_EQ(fade.value(), at);
+    window.showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isMinimized(); }));
+    EXPECT_TRUE(frames.hasScheduledFrame());
+    clock.advance(16ms);
+    EXPECT_NEAR(fade.value(), 0.548, 0.02) << "at the time it is, not where it stopped";
+    clock.advance(1s);
+    EXPECT_EQ(fade.value(), 1);
+    EXPECT_FALSE(fade.isAnimating());
+}
+
 TEST_F(AnimationTest, AHiddenDriverEndsAtItsEndAndTheWindowsFramesStop) {
     QWidget window;
     window.show();
