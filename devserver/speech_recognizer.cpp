@@ -10,6 +10,7 @@
 #include <QTemporaryFile>
 #include <QThread>
 
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -95,6 +96,15 @@ std::mutex& decoding() {
 }
 #endif
 
+// How often a recogniser of this process began to load the model.
+std::atomic<int>& loads() {
+    static std::atomic<int> count{0};
+    return count;
+}
+
+// Half a second of samples.
+constexpr qsizetype kLeadBytes = 16000;
+
 QString modelFile(const char* name) { return QDir(modelDir()).filePath(QString::fromLatin1(name)); }
 
 QString joined(const QString& before, const QString& words) {
@@ -163,7 +173,7 @@ public:
 
     void feed(const QByteArray& bytes) {
         const std::lock_guard lock(decoding());
-        if (!load()) return;
+        if (failed_) return;
         QByteArray samples = carry_ + bytes;
         carry_.clear();
         if (samples.size() % 2 != 0) {
@@ -171,6 +181,20 @@ public:
             samples.chop(1);
         }
         if (samples.isEmpty()) return;
+        if (!ps_) {
+            // Digital silence (every sample zero: a muted or idle source) holds no words, so the
+            // model (some 30 MB read and set up) waits for the first sample that is not; the
+            // last half second of the silence goes to the decoder ahead of it, as it would have
+            // heard it, and the times still count from the first sample.
+            if (samples.count('\0') == samples.size()) {
+                position_ += samples.size() / 2;
+                lead_ = (lead_ + samples).right(kLeadBytes);
+                return;
+            }
+            if (!load()) return;
+            position_ -= lead_.size() / 2;
+            samples = std::exchange(lead_, {}) + samples;
+        }
         ps_process_raw(ps_, reinterpret_cast<const int16*>(samples.constData()), static_cast<size_t>(samples.size() / 2), FALSE, FALSE);
         const qint64 before = position_;
         position_ += samples.size() / 2;
@@ -193,7 +217,8 @@ public:
 
     void finish() {
         const std::lock_guard lock(decoding());
-        if (load() && inSpeech_) endUtterance();
+        // Nothing but silence was fed: nothing to decode, and no model to load for it.
+        if (ps_ && inSpeech_) endUtterance();
         if (ps_) ps_end_utt(ps_);
         const QString words = done_;
         post([words](SpeechRecognizer* r) { emit r->finished(words); });
@@ -205,6 +230,7 @@ private:
         if (ps_) return true;
         if (failed_) return false;
         failed_ = true;
+        loads().fetch_add(1);
         if (!opened()) {
             qWarning("speech: the recogniser could not load its model from %s", qPrintable(modelDir()));
             return false;
@@ -287,6 +313,7 @@ private:
     qint64 position_ = 0;  // samples decoded
     qint64 speechStart_ = 0;
     QByteArray carry_;
+    QByteArray lead_;  // the end of the silence before the first sound, while no model is loaded
     QString done_;  // the words of the utterances ended so far
     QString lastHeard_;
 };
@@ -315,6 +342,8 @@ private:
 bool SpeechRecognizer::available() { return false; }
 
 #endif
+
+int SpeechRecognizer::modelLoads() { return loads().load(); }
 
 SpeechRecognizer::SpeechRecognizer(QObject* parent)
     : QObject(parent), thread_(new QThread), worker_(new QObject), decoder_(new Decoder(this)) {

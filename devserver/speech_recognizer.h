@@ -22,6 +22,9 @@ class SpeechRecognizer : public QObject {
     Q_OBJECT
 public:
     static bool available();
+    // How many recognisers of this process have loaded (or tried to load) the model so far. A
+    // recogniser loads it at the first sample that is not zero: digital silence holds no words.
+    static int modelLoads();
 
     explicit SpeechRecognizer(QObject* parent = nullptr);
     // Stops the decoding where it is; nothing is reported after.
