@@ -36,7 +36,20 @@
 // Qt programs and a quiet one, at the same resident sets); pss_alone does not, and no machine
 // charges them more. The library's cached pages are dropped before the start, so that its pages
 // are mapped as a start after an install and a restart maps them, not as the linker left them.
+//
+// Idle (BM_AppShellIdle): a window left alone for 3 s after it showed, then read for 10 s more
+// with nothing done to it: the CPU its threads used (schedstat, ms a second), how often its
+// threads were switched in (wakes a second: a timer that polls wakes a thread at each tick, an
+// idle Qt program only for an event) and the frames that reached the screen (XDamage); then the
+// same after its window was unmapped (as a window manager does when it minimises one; Xvfb runs
+// none). The windows: the signed-in home over its 10,000-task Inbox with its helper (app_,
+// helper_), the same started as the cross-process tests start it, following its context menus
+// (menus_), and the signed-out intro of a fresh device, whose carousel plays while it shows
+// (intro_). The reference: the plain QListView of the same 10,000 titles (app_shell_bare_window
+// --list) left alone as long on the same screen (plain_). Goal: an idle or unmapped window wakes
+// about as often as the plain list and draws no frame.
 #include "bench/support/distinct_pages.h"
+#include "bench/support/process_cpu.h"
 #include "bench/support/staged_app.h"
 #if QUILLANE_SCREEN_FRAMES
 #include "bench/support/screen_frames.h"
@@ -44,13 +57,17 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -337,5 +354,141 @@ void BM_AppShellMemory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AppShellMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+constexpr int kIdleSettleMs = 3'000;
+constexpr int kIdleMs = 10'000;
+
+// What each of the processes `pids` did while left alone for `ms`: its threads' CPU (ms), its
+// threads' switches in, and the frames that reached the screen (when it is watched).
+struct IdleReading {
+    double cpuMs = 0;
+    long long switches = 0;
+    int frames = -1;
+};
+std::vector<IdleReading> idleFor(const std::vector<pid_t>& pids, int ms, [[maybe_unused]] const QString& display) {
+    std::vector<IdleReading> read(pids.size());
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+        read[i].cpuMs = -bench::threadsCpuMs(pids[i]);
+        read[i].switches = -bench::threadSwitchesOf(pids[i]);
+    }
+    int frames = -1;
+#if QUILLANE_SCREEN_FRAMES
+    bench::ScreenFrames screen(display);
+    if (screen.ready()) frames = screen.framesWithin(ms);
+    else bench::pause(ms);
+#else
+    bench::pause(ms);
+#endif
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+        read[i].cpuMs += bench::threadsCpuMs(pids[i]);
+        read[i].switches += bench::threadSwitchesOf(pids[i]);
+        read[i].frames = frames;
+    }
+    return read;
+}
+
+// The plain QListView program of `rows` titles, started on `display`, left alone for kIdleSettleMs
+// and read while left alone for kIdleMs more; none when it did not paint.
+std::optional<IdleReading> plainListIdle(const QString& display, int rows) {
+    QProcess plain;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    env.remove("QT_QPA_PLATFORM");
+    plain.setProcessEnvironment(env);
+    plain.start(QStringLiteral(QUILLANE_BARE_WINDOW), {QStringLiteral("--list"), QString::number(rows)});
+    QString output;
+    const bool painted = bench::pumpUntil(
+        [&] {
+            plain.waitForReadyRead(0);
+            output += QString::fromUtf8(plain.readAllStandardOutput());
+            return output.contains(QStringLiteral("painted"));
+        },
+        30000);
+    std::optional<IdleReading> read;
+    if (painted) {
+        bench::pause(kIdleSettleMs);
+        read = idleFor({static_cast<pid_t>(plain.processId())}, kIdleMs, display).front();
+    }
+    plain.terminate();
+    plain.waitForFinished(5000);
+    return read;
+}
+
+// The window's X id (the first shown window of its process), empty when none shows.
+QString windowOf(bench::SignedInAccount& account, pid_t pid) {
+    return account.screen.xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)}).section('\n', 0, 0);
+}
+
+void countIdle(benchmark::State& state, const std::string& prefix, const IdleReading& read, double seconds) {
+    state.counters[prefix + "cpu_ms_per_s"] = read.cpuMs / seconds;
+    state.counters[prefix + "wakes_per_s"] = double(read.switches) / seconds;
+    if (read.frames >= 0) state.counters[prefix + "frames"] = read.frames;
+}
+
+// The window of `env` started to `shown`, left alone: read while shown, then unmapped (as a
+// window manager does when it minimises it) and read again. Counters after `prefix`.
+bool readIdleWindow(benchmark::State& state, bench::SignedInAccount& account, const QProcessEnvironment& env,
+                    const std::function<bool(bench::AppWindow&)>& shown, const std::string& prefix, bool withHelper) {
+    const QString display = account.screen.display();
+    const double seconds = kIdleMs / 1000.0;
+    bench::AppWindow window(env, account.log());
+    QElapsedTimer waited;
+    waited.start();
+    while (!shown(window)) {
+        if (waited.elapsed() > kBoundMs) return false;
+        bench::pause(20);
+    }
+    bench::pause(kIdleSettleMs);
+    std::vector<pid_t> pids{window.pid()};
+    if (withHelper) pids.push_back(window.helper());
+    const auto read = idleFor(pids, kIdleMs, display);
+    countIdle(state, prefix, read[0], seconds);
+    if (withHelper) countIdle(state, "helper_", read[1], seconds);
+    const QString id = windowOf(account, window.pid());
+    if (id.isEmpty()) return false;
+    account.screen.xdotool({"windowunmap", "--sync", id});
+    bench::pause(kIdleSettleMs);
+    countIdle(state, prefix + "unmapped_", idleFor({window.pid()}, kIdleMs, display).front(), seconds);
+    return true;
+}
+
+void BM_AppShellIdle(benchmark::State& state) {
+    bench::SignedInAccount account(QStringLiteral("idle-bench@example.com"), kTasks, kTasks);
+    if (!account.failure.empty()) {
+        state.SkipWithError(account.failure.c_str());
+        return;
+    }
+    const QString display = account.screen.display();
+    const double seconds = kIdleMs / 1000.0;
+    for (auto _ : state) {
+        const auto plain = plainListIdle(display, kTasks);
+        if (!plain) {
+            state.SkipWithError("the plain list did not paint");
+            return;
+        }
+        countIdle(state, "plain_", *plain, seconds);
+        // The signed-in home over its Inbox, with its helper.
+        if (!readIdleWindow(state, account, account.environment(), showsInboxRows, "app_", true)) {
+            state.SkipWithError(("the Inbox did not show its rows; see " + account.log().toStdString()).c_str());
+            return;
+        }
+        // The same window as the cross-process tests start it: it follows its context menus.
+        auto followed = account.environment();
+        followed.insert("QUILLANE_E2E_MENU_LINES", "1");
+        if (!readIdleWindow(state, account, followed, showsInboxRows, "menus_", false)) {
+            state.SkipWithError("the window that follows its menus did not show its Inbox");
+            return;
+        }
+        // The signed-out intro (its carousel plays while it shows), on a fresh device.
+        bench::Device fresh;
+        const auto signedOut = [](bench::AppWindow& w) { return bench::showsSignedOut(w.ask(json{{"method", "shell"}}).value("shell", json::object())); };
+        if (!readIdleWindow(state, account, fresh.environment(display, account.server.baseUrl()), signedOut, "intro_", false)) {
+            state.SkipWithError("the signed-out window did not show its intro");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_AppShellIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -46,4 +46,20 @@ inline double threadsCpuMs(pid_t pid) {
     return ns / 1e6;
 }
 
+// How often the threads of process `pid` have been switched in so far (/proc/<pid>/task/*/status,
+// voluntary and involuntary switches): an idle process that sleeps until an event comes counts
+// one per event, one that polls one per tick.
+inline long long threadSwitchesOf(pid_t pid) {
+    long long switches = 0;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks + QLatin1Char('/') + thread + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+                switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return switches;
+}
+
 }  // namespace bench
