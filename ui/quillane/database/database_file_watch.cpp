@@ -89,6 +89,7 @@ bool DatabaseFileWatch::writtenBack() {
 
 DatabaseFileWatch::~DatabaseFileWatch() {
     if (timer_) timer_->cancel();
+    if (noticed_) noticed_->cancel();
     notifier_.reset();
     if (inotify_ >= 0) ::close(inotify_);
 }
@@ -125,7 +126,11 @@ void DatabaseFileWatch::onNotified() {
     std::array<char, 4096> events{};
     while (::read(inotify_, events.data(), events.size()) > 0) {
     }
-    check();
+    if (noticed_) noticed_->cancel();
+    noticed_ = kit::currentTimers().startTimer(kNoticeSettle, [this] {
+        noticed_.reset();
+        check();
+    });
 }
 
 void DatabaseFileWatch::followProblem() {

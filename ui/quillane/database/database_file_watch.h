@@ -25,10 +25,10 @@ QString storageProblemName(StorageProblem problem);
 // Fails with a StateError for a name that is no problem's name.
 StorageProblem storageProblemFromName(const QString& name);
 
-// Looks at the open database file when started, then whenever the file system tells of a change
-// to the file or to its folder's entries (inotify: the file unlinked, renamed or its attributes
-// changed; the folder's entries created, removed or renamed; the folder itself removed or
-// renamed): a file that is gone from its folder (the folder removed, say) while the connection
+// Looks at the open database file when started, then kNoticeSettle after the file system last
+// told of a change to the file or to its folder's entries (inotify: the file unlinked, renamed or
+// its attributes changed; the folder's entries created, removed or renamed; the folder itself
+// removed or renamed): a file that is gone from its folder (the folder removed, say) while the connection
 // still writes into it, and a connection that SQLite could only open for reading. A healthy file
 // is looked at by no timer: the helper wakes for none of it while nothing happens. Every
 // kCheckPeriod, on the context's timers, it looks again only while a problem that a look can end
@@ -45,6 +45,10 @@ StorageProblem storageProblemFromName(const QString& name);
 class DatabaseFileWatch {
 public:
     static constexpr kit::Micros kCheckPeriod{2'000'000};
+    // A notice of the file system is looked into once it has been quiet this long: a folder being
+    // removed tells of each entry, and the file written back in the middle of the removal would
+    // make the removal fail.
+    static constexpr kit::Micros kNoticeSettle{1'000'000};
 
     explicit DatabaseFileWatch(ZynDatabase& database);
     ~DatabaseFileWatch();
@@ -73,7 +77,7 @@ private:
     bool writtenBack();
     // Watches the file and its folder as they are at their paths now (again after a write-back).
     void watchPaths();
-    // The file system told of a change: its events read, the paths watched again, a look.
+    // The file system told of a change: its events read, a look once it has been quiet.
     void onNotified();
     // The looks on the clock run while a problem that a look may end lasts, and only then.
     void followProblem();
@@ -81,6 +85,7 @@ private:
     ZynDatabase& database_;
     kit::BehaviorSubject<StorageProblem> problem_{StorageProblem::none};
     std::shared_ptr<kit::Timer> timer_;
+    std::shared_ptr<kit::Timer> noticed_;
     bool started_ = false;
     int inotify_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;

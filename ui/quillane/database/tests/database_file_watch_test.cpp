@@ -62,15 +62,21 @@ TEST_F(DatabaseFileWatchTest, AFolderRemovedUnderTheRunningHelperIsNoticedAtOnce
     database.sql().executeScript(QStringLiteral("CREATE TABLE notes (text TEXT)"));
     database.sql().execute(QStringLiteral("INSERT INTO notes (text) VALUES ('before')"));
     QCoreApplication::processEvents();
+    clock.elapse(DatabaseFileWatch::kNoticeSettle);
     EXPECT_EQ(seen.size(), 1u) << "writes into the file are no change of it";
+    EXPECT_EQ(clock.pendingTimers(), 0u);
 
     ASSERT_TRUE(QDir(folder).removeRecursively());
     // Written into the removed file meanwhile: kept too.
     database.sql().execute(QStringLiteral("INSERT INTO notes (text) VALUES ('while gone')"));
     EXPECT_EQ(watch.problem(), StorageProblem::none);
     EXPECT_FALSE(QFileInfo::exists(file));
-    // Told by the file system, with the clock standing still.
-    ASSERT_TRUE(eventsUntil([&] { return seen.size() >= 3; }));
+    // Told by the file system, and looked into once it has been quiet for a moment (not in the
+    // middle of the removal, which the file written back would make fail).
+    ASSERT_TRUE(eventsUntil([&] { return clock.pendingTimers() == 1; }));
+    clock.elapse(DatabaseFileWatch::kNoticeSettle - 1ms);
+    EXPECT_EQ(watch.problem(), StorageProblem::none);
+    clock.elapse(1ms);
     EXPECT_EQ(seen, (std::vector<StorageProblem>{StorageProblem::none, StorageProblem::gone, StorageProblem::none}));
     EXPECT_EQ(clock.pendingTimers(), 0u);
     ASSERT_EQ(reporter.warnings.size(), 2);
