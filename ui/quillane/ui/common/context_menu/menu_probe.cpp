@@ -192,9 +192,10 @@ bool probeContextMenuHeld(const QWidget* window) {
 namespace {
 
 // Follows the menus over one window: looks at them when something in the application may have
-// opened or closed one (a widget or window shown or hidden, a paint, which every fade in or out
-// of a menu draws, a child added or removed, the focus moving), at most once an event-loop turn,
-// and at once for a menu shown or hidden. Nothing runs while nothing happens.
+// opened or closed one (a widget or window shown or hidden, a menu's paint, which every fade in
+// or out of a menu draws, or any paint while a touch menu's overlay shows, a child of the window
+// added or removed, the focus moving), at most once an event-loop turn, and at once for a menu
+// shown or hidden. Nothing runs while nothing happens.
 class MenuFollower final : public QObject {
 public:
     MenuFollower(QWidget* window, std::function<void(const kit::Json& line)> changed)
@@ -211,18 +212,28 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!watched->isWidgetType()) return false;
+        const bool menu = qobject_cast<QMenu*>(watched) || qobject_cast<zyn::desktop_menu::DrawnMenu*>(watched);
         switch (event->type()) {
         case QEvent::Show:
         case QEvent::Hide:
             // A menu shown and hidden again within one turn is still told.
-            if (qobject_cast<QMenu*>(watched) || qobject_cast<zyn::desktop_menu::DrawnMenu*>(watched)) look();
-            [[fallthrough]];
+            if (menu) look();
+            lookSoon();
+            break;
         case QEvent::Paint:
+            // A menu's fade in or out paints the menu, a touch menu's the overlay it is drawn in:
+            // the paints of the rest of the window (a scroll, an animation) change no menu.
+            if (menu || (window_ && zyn::drag_interaction::OverlayWidget::shownIn(window_->window()))) lookSoon();
+            break;
         case QEvent::ChildAdded:
         case QEvent::ChildRemoved:
+            // A drawn menu is a child of the top-level window, deleted once it has faded.
+            if (window_ && watched == window_->window()) lookSoon();
+            break;
         case QEvent::FocusIn:
         case QEvent::FocusOut:
-            if (watched->isWidgetType() && !look_.isActive()) look_.start();
+            lookSoon();
             break;
         default:
             break;
@@ -231,6 +242,9 @@ protected:
     }
 
 private:
+    void lookSoon() {
+        if (!look_.isActive()) look_.start();
+    }
     void look() {
         static constexpr std::array<const char*, 3> kinds{"platform", "drawn", "touch"};
         if (!window_) return;

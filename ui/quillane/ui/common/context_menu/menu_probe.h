@@ -25,9 +25,9 @@ bool probeContextMenuHeld(const QWidget* window);
 // Follows the context menus over `window`'s top-level window as probeOpenMenus lists them and
 // calls `changed` with {"menu": "platform"|"drawn"|"touch", "open": bool} each time a menu of that
 // kind opens or the last one of it closes (its submenus are the same menu), while `window`
-// lives. It looks when something may have changed a menu (a widget shown or hidden, a paint, a
-// child added or removed, the focus moving), never on a timer of its own: an idle window runs
-// nothing for it.
+// lives. It looks when something may have changed a menu (a widget shown or hidden, a menu's or
+// a touch overlay's paint, a child of the window added or removed, the focus moving), never on a
+// timer of its own: an idle window runs nothing for it.
 void followOpenMenus(QWidget* window, std::function<void(const kit::Json& line)> changed);
 
 }  // namespace quillane
