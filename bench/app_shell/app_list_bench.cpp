@@ -331,19 +331,9 @@ std::string typeAtLine(bench::SignedInAccount& account, bench::AppWindow& window
 // first): the keys typed there.
 std::vector<double> typeIntoPlainText(bench::SignedInAccount& account, bench::ScreenFrames& frames, int line) {
     QProcess plain;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", account.screen.display());
-    env.remove("QT_QPA_PLATFORM");
-    plain.setProcessEnvironment(env);
-    plain.start(QStringLiteral(QUILLANE_BARE_WINDOW), {QStringLiteral("--text"), QString::number(kLines), QStringLiteral("--caret-line"), QString::number(line)});
-    QString output;
-    const bool painted = bench::pumpUntil(
-        [&] {
-            plain.waitForReadyRead(0);
-            output += QString::fromUtf8(plain.readAllStandardOutput());
-            return output.contains(QStringLiteral("painted"));
-        },
-        30000);
+    const bool painted = bench::startPlainProgram(
+        plain, QStringLiteral(QUILLANE_BARE_WINDOW),
+        {QStringLiteral("--text"), QString::number(kLines), QStringLiteral("--caret-line"), QString::number(line)}, account.screen.display());
     std::vector<double> times;
     if (painted) {
         // The pointer over the window: the keys go to it.

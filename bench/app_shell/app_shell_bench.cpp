@@ -391,19 +391,7 @@ std::vector<IdleReading> idleFor(const std::vector<pid_t>& pids, int ms, [[maybe
 // and read while left alone for kIdleMs more; none when it did not paint.
 std::optional<IdleReading> plainListIdle(const QString& display, int rows) {
     QProcess plain;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    env.remove("QT_QPA_PLATFORM");
-    plain.setProcessEnvironment(env);
-    plain.start(QStringLiteral(QUILLANE_BARE_WINDOW), {QStringLiteral("--list"), QString::number(rows)});
-    QString output;
-    const bool painted = bench::pumpUntil(
-        [&] {
-            plain.waitForReadyRead(0);
-            output += QString::fromUtf8(plain.readAllStandardOutput());
-            return output.contains(QStringLiteral("painted"));
-        },
-        30000);
+    const bool painted = bench::startPlainProgram(plain, QStringLiteral(QUILLANE_BARE_WINDOW), {QStringLiteral("--list"), QString::number(rows)}, display);
     std::optional<IdleReading> read;
     if (painted) {
         bench::pause(kIdleSettleMs);

@@ -248,26 +248,32 @@ private:
     int next_ = 1;
 };
 
-// A plain program exec'd on `display`: the milliseconds from the exec to the "painted" line it
-// writes on its standard output, and its settled memory when asked; none when it never wrote it.
-inline std::optional<double> plainProgramStart(const QString& program, const QStringList& arguments, const QString& display,
-                                               Memory* memory = nullptr) {
-    QProcess plain;
+// Starts the plain program `program` on `display` in `plain` and waits (at most 30 s) for the
+// "painted" line it writes on its standard output; whether it came.
+inline bool startPlainProgram(QProcess& plain, const QString& program, const QStringList& arguments, const QString& display) {
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display);
     env.remove("QT_QPA_PLATFORM");
     plain.setProcessEnvironment(env);
-    QElapsedTimer clock;
-    clock.start();
     plain.start(program, arguments);
     QString output;
-    const bool painted = pumpUntil(
+    return pumpUntil(
         [&] {
             plain.waitForReadyRead(0);
             output += QString::fromUtf8(plain.readAllStandardOutput());
             return output.contains(QStringLiteral("painted"));
         },
         30000);
+}
+
+// A plain program exec'd on `display`: the milliseconds from the exec to the "painted" line it
+// writes on its standard output, and its settled memory when asked; none when it never wrote it.
+inline std::optional<double> plainProgramStart(const QString& program, const QStringList& arguments, const QString& display,
+                                               Memory* memory = nullptr) {
+    QProcess plain;
+    QElapsedTimer clock;
+    clock.start();
+    const bool painted = startPlainProgram(plain, program, arguments, display);
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     if (memory) *memory = settledMemoryOf(static_cast<pid_t>(plain.processId()));
     plain.terminate();
