@@ -383,6 +383,11 @@ void MessagesSection::applyMessages() {
     keys.reserve(qsizetype(wanted.size()));
     for (const Wanted& w : wanted) keys.insert(w.key);
 
+    // Shown before its rows come, as each of them then shows on its own (a section shown over
+    // all its rows at once lays them all out at the width it had hidden, then again).
+    const bool wasShown = isVisible();
+    setVisible(!shown_.empty());
+
     // Rows of what no longer shows go; then each place takes its row: the one there, one moved up
     // from further down, or a new one.
     for (std::size_t i = rows_.size(); i-- > 0;)
@@ -417,11 +422,10 @@ void MessagesSection::applyMessages() {
         made.push_back(row);
     }
     while (rows_.size() > wanted.size()) dropRow(rows_.size() - 1);
-    setVisible(!shown_.empty());
-    // The new rows placed before they show, so that none is drawn at another size or place for a
-    // frame; shown now, not when the layout gets to it, so that the height asked for next counts
-    // them.
-    column_->activate();
+    // New rows of a section already shown are placed before they show, so that none is drawn at
+    // another size or place for a frame (a section shown now is laid out with the page first);
+    // shown now, not when the layout gets to it, so that the height asked for next counts them.
+    if (wasShown && !made.empty()) column_->activate();
     for (QWidget* row : made) row->show();
     updateGeometry();
     emit rebuilt();
