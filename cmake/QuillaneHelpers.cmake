@@ -287,22 +287,25 @@ endfunction()
 # the merged executable with QUILLANE_TEST_FILES naming its sources, so that the test main
 # (tests/support/test_main.cpp) runs only the cases defined in them. A merged executable,
 # <prefix>_tests_<n> or <prefix>_gui_tests_<n>, takes programs of one kind (GUI or not) in their
-# order of definition, up to QUILLANE_TEST_MERGE_PROGRAMS of them, and links what each links. Its
-# programs compile several to a unity unit (UNITY_GROUP <executable>_unit_<n>), in their order,
-# in as few units of about even size as hold QUILLANE_TEST_UNIT_SOURCES sources each, for they
-# share most of their headers and instantiations: so no two files of one executable define the
-# same file-scope name, across its programs too (fixtures, helpers, `using` aliases; an overload
-# of another file's helper is worse, as a later file's call may pick it silently), a file inside a
-# namespace of the project names GoogleTest's `::testing` in full, and none brings its fakes'
-# names in with a `using namespace`, which reaches every later file of the unit. A program stays
-# on its own with NO_MERGE (one whose folder sets properties of its target or its sources after
-# it: those apply only where it is defined), and so does one with NO_UNITY, UNITY_BATCH,
-# EACH_CASE or sources other than C++. A folder inside the region of another may open one of its
-# own: its programs link in its executables, and the outer region goes on after its
-# quillane_test_merge_end().
+# order of definition, up to QUILLANE_TEST_MERGE_PROGRAMS of them, and links what each links. Each
+# program is a unity unit of its own (UNITY_GROUP <executable>_unit_<n>), but in a region opened
+# with SHARED_UNITS, whose programs share most of their headers and instantiations (the screens',
+# the domains'): there they compile several to a unit, in their order, in as few units of about
+# even size as hold QUILLANE_TEST_UNIT_SOURCES sources each. So no two files of one executable of
+# such a region define the same file-scope name, across its programs too (fixtures, helpers,
+# `using` aliases; an overload of another file's helper is worse, as a later file's call may pick
+# it silently), a file inside a namespace of the project names GoogleTest's `::testing` in full,
+# and none brings its fakes' names in with a `using namespace`, which reaches every later file of
+# the unit. A program stays on its own with NO_MERGE (one whose folder sets properties of its
+# target or its sources after it: those apply only where it is defined), and so does one with
+# NO_UNITY, UNITY_BATCH, EACH_CASE or sources other than C++. A folder inside the region of
+# another may open one of its own: its programs link in its executables, and the outer region
+# goes on after its quillane_test_merge_end().
 set(QUILLANE_TEST_MERGE_PROGRAMS 12 CACHE STRING "Most test programs one merged test executable links")
-set(QUILLANE_TEST_UNIT_SOURCES 18 CACHE STRING "Most sources of the programs one unit of a merged test executable compiles")
+set(QUILLANE_TEST_UNIT_SOURCES 18 CACHE STRING "Most sources of the programs one unit of a merged test executable of a SHARED_UNITS region compiles")
 function(quillane_test_merge_begin prefix)
+  cmake_parse_arguments(ARG "SHARED_UNITS" "" "" ${ARGN})
+  set_property(GLOBAL PROPERTY QUILLANE_TEST_MERGE_${prefix}_SHARED_UNITS ${ARG_SHARED_UNITS})
   get_property(outer GLOBAL PROPERTY QUILLANE_TEST_MERGE_PREFIX)
   set_property(GLOBAL PROPERTY QUILLANE_TEST_MERGE_${prefix}_OUTER ${outer})
   set_property(GLOBAL PROPERTY QUILLANE_TEST_MERGE_PREFIX ${prefix})
@@ -379,8 +382,16 @@ function(quillane_test_merge_end)
     endforeach()
     # As few units as hold QUILLANE_TEST_UNIT_SOURCES sources each, of about even size: in their
     # order, a program starts the next unit when it would take this one further past its even
-    # share than this one is short of it.
-    math(EXPR units "(${total} + ${QUILLANE_TEST_UNIT_SOURCES} - 1) / ${QUILLANE_TEST_UNIT_SOURCES}")
+    # share than this one is short of it. Programs that share few headers (the kit's, the host's
+    # and the design package's in one executable) measured no less CPU in one unit, so outside a
+    # SHARED_UNITS region each is a unit of its own.
+    get_property(shared_units GLOBAL PROPERTY QUILLANE_TEST_MERGE_${prefix}_SHARED_UNITS)
+    if(shared_units)
+      set(unit_sources ${QUILLANE_TEST_UNIT_SOURCES})
+    else()
+      set(unit_sources 1)
+    endif()
+    math(EXPR units "(${total} + ${unit_sources} - 1) / ${unit_sources}")
     set(unit 0)
     set(filled 0)
     set(in_unit 0)
