@@ -159,19 +159,21 @@ public:
             if (auto* editor = dynamic_cast<Editor*>(&dispatcher)) {
                 QPointer<Editor> guard(editor);
                 const TagRule rule = rule_;
-                editor->runAfterReactions([guard, insertedNodes, rule] {
+                editor->runAfterReactions([guard, insertedNodes = std::move(insertedNodes), rule] {
                     if (!guard) return;
+                    // Every trigger of the inserted lines is marked in one execution: a list of
+                    // thousands of lines with tags in them is one transaction, not one a trigger.
+                    EditRequests cancels;
+                    const auto cancelled = named(kTagCancelledAttributionId);
                     for (const auto& id : insertedNodes) {
-                        const auto node = std::dynamic_pointer_cast<const TextNode>(guard->document().nodeById(id));
+                        const auto* node = dynamic_cast<const TextNode*>(guard->document().nodeById(id).get());
                         if (!node) continue;
-                        const QString text = node->text().text();
-                        for (int at = text.indexOf(rule.trigger); at >= 0; at = text.indexOf(rule.trigger, at + rule.trigger.size())) {
-                            EditRequestPtr cancel = std::make_shared<AddTextAttributionsRequest>(
-                                DocumentRange{textPosition(id, at), textPosition(id, at + int(rule.trigger.size()))},
-                                AttributionSet{named(kTagCancelledAttributionId)});
-                            guard->execute(EditRequests{cancel});
-                        }
+                        const QString& text = node->text().text();
+                        for (int at = text.indexOf(rule.trigger); at >= 0; at = text.indexOf(rule.trigger, at + rule.trigger.size()))
+                            cancels.push_back(std::make_shared<AddTextAttributionsRequest>(
+                                DocumentRange{textPosition(id, at), textPosition(id, at + int(rule.trigger.size()))}, AttributionSet{cancelled}));
                     }
+                    if (!cancels.empty()) guard->execute(cancels);
                 });
             }
         }

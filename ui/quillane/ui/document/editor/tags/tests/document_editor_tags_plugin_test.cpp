@@ -123,5 +123,18 @@ TEST(DocumentEditorTagsPluginTest, TriggersInInsertedLinesAreCancelledAndDetachR
     EXPECT_EQ(rig.fixture.editor->context().find(DocumentEditorTagsPlugin::kContextKey), nullptr);
 }
 
+TEST(DocumentEditorTagsPluginTest, TriggersOfManyInsertedLinesAreCancelledInOneTransaction) {
+    TagsRig rig({paragraph("p", "x")}, caret("p", 1));
+    const auto before = rig.fixture.transactions.size();
+    rig.fixture.editor->execute(EditRequests{std::make_shared<InsertNodeAfterNodeRequest>("p", paragraph("q", "#a #b")),
+                                             std::make_shared<InsertNodeAfterNodeRequest>("q", paragraph("r", "no tag")),
+                                             std::make_shared<InsertNodeAfterNodeRequest>("r", paragraph("s", "c #d #e"))});
+    EXPECT_EQ(rig.spans("q"), QStringLiteral("tag-cancelled[0,0] tag-cancelled[3,3]"));
+    EXPECT_EQ(rig.spans("r"), QString());
+    EXPECT_EQ(rig.spans("s"), QStringLiteral("tag-cancelled[2,2] tag-cancelled[5,5]"));
+    // The insert, then the four marks of the one trigger found together.
+    EXPECT_EQ(rig.fixture.transactions.size(), before + 2);
+}
+
 }  // namespace
 }  // namespace quillane
