@@ -21,7 +21,7 @@
 namespace quillane {
 namespace {
 
-constexpr int kRowGap = 4;
+constexpr int kSharedListRowGap = 4;
 constexpr int kBelowLastRow = 40;
 constexpr int kTrailingHeight = 32;
 constexpr int kMaxAvatars = 3;
@@ -46,7 +46,7 @@ TeamSharedLists::TeamSharedLists(Services services, QWidget* parent) : QWidget(p
     rowsHost_ = new QWidget(this);
     auto* rows = new QVBoxLayout(rowsHost_);
     rows->setContentsMargins(0, 0, 0, kBelowLastRow);
-    rows->setSpacing(kRowGap);
+    rows->setSpacing(kSharedListRowGap);
     column->addWidget(rowsHost_);
 
     // The empty state: the message, 24 below it the New list button, then 80 of room.

@@ -72,7 +72,7 @@ QColor slot(const zyn::ColorScheme& c, int index) {
     return index >= 1 && index <= int(std::size(all)) ? *all[index - 1] : c.textPrimary;
 }
 
-QLabel* label(const QString& text, const kit::TextStyle& style, const QColor& colour, QWidget* parent) {
+QLabel* updatesLabel(const QString& text, const kit::TextStyle& style, const QColor& colour, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setFont(style.toFont());
     l->setTextFormat(Qt::PlainText);
@@ -247,7 +247,7 @@ void UpdateRow::build(const UpdateModel& update) {
         taskIcon_ = icon(zyn::QuillaneIcons::task, 24, slot(colours, 13), this);
         titleLine->addWidget(taskIcon_);
     } else if (update.type.listId()) {
-        emoji_ = label(QString(), text.controlsSingle, colours.textPrimary, this);
+        emoji_ = updatesLabel(QString(), text.controlsSingle, colours.textPrimary, this);
         QFont font = emoji_->font();
         font.setPixelSize(20);
         emoji_->setFont(font);
@@ -261,7 +261,7 @@ void UpdateRow::build(const UpdateModel& update) {
         teamAvatar_->setFixedSize(24, 24);
         titleLine->addWidget(teamAvatar_);
     }
-    title_ = label(QString(), text.textSingle, colours.textPrimary, this);
+    title_ = updatesLabel(QString(), text.textSingle, colours.textPrimary, this);
     title_->setObjectName(QStringLiteral("updateTitle"));
     if (taskIcon_) {
         // Task titles are struck through, with a pen's stroke, once the task is done.
@@ -277,7 +277,7 @@ void UpdateRow::build(const UpdateModel& update) {
     }
     if (kind_ == UpdateType::Kind::invitedToTeam) {
         titleLine->addSpacing(-4);
-        trailing_ = label(QString(), text.textInfo, slot(colours, 13), this);
+        trailing_ = updatesLabel(QString(), text.textInfo, slot(colours, 13), this);
         titleLine->addWidget(trailing_);
     }
     titleLine->addStretch(1);
@@ -320,7 +320,7 @@ void UpdateRow::build(const UpdateModel& update) {
             styledQuote_->setObjectName(QStringLiteral("updateText"));
             indent->addWidget(styledQuote_, 1);
         } else {
-            quoted_ = label(QString(), text.controlsMulti, colours.textPrimary, this);
+            quoted_ = updatesLabel(QString(), text.controlsMulti, colours.textPrimary, this);
             quoted_->setObjectName(QStringLiteral("updateText"));
             quoted_->setWordWrap(true);
             indent->addWidget(quoted_, 1);
@@ -566,7 +566,7 @@ UpdatesPage::UpdatesPage(Services services, QWidget* parent) : QWidget(parent), 
     auto* header = new QHBoxLayout(header_);
     header->setContentsMargins(kSide, 0, kSide, 12);
     header->setSpacing(12);
-    title_ = label(t.updatesPageTitle(), theme.textTheme().h1, theme.colorScheme().textPrimary, header_);
+    title_ = updatesLabel(t.updatesPageTitle(), theme.textTheme().h1, theme.colorScheme().textPrimary, header_);
     header->addWidget(title_);
     zyn::ZynButton::Props pill;
     pill.label = QStringLiteral("0");
@@ -726,7 +726,7 @@ QWidget* UpdatesPage::makeEmptyState(UpdatesTabType tab) {
     case UpdatesTabType::messages: message = t.updatesEmptyListTabMessages(); break;
     case UpdatesTabType::lists: message = t.updatesEmptyListTabLists(); break;
     }
-    auto* text = label(message, theme.textTheme().controlsMulti, slot(theme.colorScheme(), 13), box);
+    auto* text = updatesLabel(message, theme.textTheme().controlsMulti, slot(theme.colorScheme(), 13), box);
     text->setObjectName(QStringLiteral("updatesEmptyMessage"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignHCenter);

@@ -19,7 +19,7 @@ const QStringList& textEditingAttributionIds() {
     return ids;
 }
 
-std::optional<FormatSelectionRange> formatSelectionRange(const Document& document,
+std::optional<FormatSelectionRange> formatSelectionRange(const kit::editor::Document& document,
                                                           const std::optional<DocumentSelection>& selection) {
     if (!selection) return std::nullopt;
     const auto base = selection->base.textOffset();
@@ -35,7 +35,7 @@ std::optional<FormatSelectionRange> formatSelectionRange(const Document& documen
     return range;
 }
 
-std::vector<LinkSpan> linkSpansInRange(const Document& document, const FormatSelectionRange& range) {
+std::vector<LinkSpan> linkSpansInRange(const kit::editor::Document& document, const FormatSelectionRange& range) {
     std::vector<LinkSpan> spans;
     const auto node = std::dynamic_pointer_cast<const TextNode>(document.nodeById(range.nodeId));
     if (!node) return spans;
@@ -46,7 +46,7 @@ std::vector<LinkSpan> linkSpansInRange(const Document& document, const FormatSel
     return spans;
 }
 
-SelectedLinks selectedLinks(const Document& document, const std::optional<DocumentSelection>& selection) {
+SelectedLinks selectedLinks(const kit::editor::Document& document, const std::optional<DocumentSelection>& selection) {
     SelectedLinks result;
     const auto range = formatSelectionRange(document, selection);
     if (!range) return result;
@@ -76,7 +76,7 @@ EditRequestPtr linkRequest(bool add, const QString& nodeId, int start, int end, 
 }  // namespace
 
 ApplyUrlResult applyUrl(Editor& editor, const QUrl& uri) {
-    const Document& document = editor.document();
+    const kit::editor::Document& document = editor.document();
     const auto range = formatSelectionRange(document, editor.composer().selection());
     if (!range) return ApplyUrlResult::nothingSelected;
     const auto node = std::dynamic_pointer_cast<const TextNode>(document.nodeById(range->nodeId));
@@ -107,7 +107,7 @@ bool removeUrl(Editor& editor) {
     return true;
 }
 
-bool hasAttributionInSelection(const Document& document, const QString& attributionId, const DocumentSelection& selection) {
+bool hasAttributionInSelection(const kit::editor::Document& document, const QString& attributionId, const DocumentSelection& selection) {
     if (!document.nodeById(selection.base.nodeId) || !document.nodeById(selection.extent.nodeId)) return false;
     const auto ordered = document.normalizedRange(selection.base, selection.extent);
     if (!ordered) return false;
@@ -126,7 +126,7 @@ bool hasAttributionInSelection(const Document& document, const QString& attribut
     return false;
 }
 
-QStringList activeTextEditingAttributions(const Document& document, const std::optional<DocumentSelection>& selection) {
+QStringList activeTextEditingAttributions(const kit::editor::Document& document, const std::optional<DocumentSelection>& selection) {
     QStringList active;
     if (!selection) return active;
     for (const auto& id : textEditingAttributionIds())

@@ -17,6 +17,6 @@ bool OpacityAttribution::equals(const kit::editor::Attribution& other) const {
     return typeid(other) == typeid(*this) && static_cast<const OpacityAttribution&>(other).opacity_ == opacity_;
 }
 
-std::size_t OpacityAttribution::hash() const { return qHash(opacity_); }
+std::size_t OpacityAttribution::hash() const { return ::qHash(opacity_); }
 
 }  // namespace quillane

@@ -14,7 +14,7 @@ namespace quillane {
 
 using namespace kit::editor;
 
-bool newLineToInsertNewTask(DocumentComposer& composer, const Document& document, Editor& editor) {
+bool newLineToInsertNewTask(DocumentComposer& composer, const kit::editor::Document& document, Editor& editor) {
     const auto selection = composer.selection();
     if (!selection || selection->base.nodeId != selection->extent.nodeId) return false;
     const auto line = std::dynamic_pointer_cast<const TaskItemNode>(document.nodeById(selection->extent.nodeId));

@@ -78,7 +78,7 @@ void EditorFormatOptionsToolbar::rebuild() {
         hide();
         return;
     }
-    const Document& document = editor_->document();
+    const kit::editor::Document& document = editor_->document();
     const auto links = selectedLinks(document, selection);
     const auto l10n = AppLocalizations::current();
     zyn::EditorToolbar::Props props;
