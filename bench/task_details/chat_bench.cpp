@@ -59,6 +59,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -253,6 +254,21 @@ void shownAndQuiet(Frames& frames) {
     frames.settle();
 }
 
+// The counters of ours beside the plain widget's: `<what>_ms` (and `<what>_p95_ms`), `cpu_ms`, the
+// same after `<plain>_`, the ratio of the medians as `ratio`, and with `cpuRatio` the CPU's as cpu_x.
+void countBeside(benchmark::State& state, const std::string& what, const std::string& plain, const std::string& ratio,
+                 const std::vector<double>& ours, const std::vector<double>& oursCpu, const std::vector<double>& reference,
+                 const std::vector<double>& referenceCpu, bool p95s, bool cpuRatio) {
+    state.counters[what + "_ms"] = median(ours);
+    if (p95s) state.counters[what + "_p95_ms"] = p95(ours);
+    state.counters["cpu_ms"] = median(oursCpu);
+    state.counters[plain + "_" + what + "_ms"] = median(reference);
+    if (p95s) state.counters[plain + "_" + what + "_p95_ms"] = p95(reference);
+    state.counters[plain + "_cpu_ms"] = median(referenceCpu);
+    state.counters[ratio] = median(ours) / std::max(0.001, median(reference));
+    if (cpuRatio) state.counters["cpu_x"] = median(oursCpu) / std::max(0.001, median(referenceCpu));
+}
+
 void BM_MessageArrives(benchmark::State& state) {
     Frames frames;
     if (!frames.ready()) {
@@ -293,14 +309,7 @@ void BM_MessageArrives(benchmark::State& state) {
         ++n;
     }
     if (!followed) state.SkipWithError("the page did not follow the newest message");
-    state.counters["frame_ms"] = median(ours);
-    state.counters["frame_p95_ms"] = p95(ours);
-    state.counters["cpu_ms"] = median(oursCpu);
-    state.counters["qlistview_frame_ms"] = median(reference);
-    state.counters["qlistview_frame_p95_ms"] = p95(reference);
-    state.counters["qlistview_cpu_ms"] = median(referenceCpu);
-    state.counters["arrival_x"] = median(ours) / std::max(0.001, median(reference));
-    state.counters["cpu_x"] = median(oursCpu) / std::max(0.001, median(referenceCpu));
+    countBeside(state, "frame", "qlistview", "arrival_x", ours, oursCpu, reference, referenceCpu, true, true);
 }
 BENCHMARK(BM_MessageArrives)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -339,11 +348,7 @@ void BM_ThreadOpens(benchmark::State& state) {
         referenceCpu.push_back(plainCpu);
         state.SetIterationTime(*frame / 1000);
     }
-    state.counters["frame_ms"] = median(ours);
-    state.counters["cpu_ms"] = median(oursCpu);
-    state.counters["qlistview_frame_ms"] = median(reference);
-    state.counters["qlistview_cpu_ms"] = median(referenceCpu);
-    state.counters["open_x"] = median(ours) / std::max(0.001, median(reference));
+    countBeside(state, "frame", "qlistview", "open_x", ours, oursCpu, reference, referenceCpu, false, false);
 }
 BENCHMARK(BM_ThreadOpens)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -406,13 +411,7 @@ void BM_TypeUnderThread(benchmark::State& state) {
         state.SetIterationTime(median(ours) / 1000);
     }
     if (details.page->messageInput()->text().size() < 20) state.SkipWithError("the box did not take the keys");
-    state.counters["key_ms"] = median(ours);
-    state.counters["key_p95_ms"] = p95(ours);
-    state.counters["cpu_ms"] = median(oursCpu);
-    state.counters["qlineedit_key_ms"] = median(reference);
-    state.counters["qlineedit_key_p95_ms"] = p95(reference);
-    state.counters["qlineedit_cpu_ms"] = median(referenceCpu);
-    state.counters["key_x"] = median(ours) / std::max(0.001, median(reference));
+    countBeside(state, "key", "qlineedit", "key_x", ours, oursCpu, reference, referenceCpu, true, false);
 }
 BENCHMARK(BM_TypeUnderThread)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
