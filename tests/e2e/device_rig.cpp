@@ -789,17 +789,24 @@ json StandInDevices::lastFrame(const json& connection, const std::string& kind) 
     return last;
 }
 
-bool StandInDevices::until(const std::function<bool()>& done, int timeoutMs) {
+bool StandInDevices::until(const std::function<bool()>& done, int timeoutMs, std::source_location where) {
     QElapsedTimer clock;
     clock.start();
+    int looks = 0;
     while (clock.elapsed() < timeoutMs) {
         for (auto& d : devices_)
             if (d->lines) d->lines->poll();
         QCoreApplication::processEvents();
-        if (done()) return true;
+        ++looks;
+        if (done()) {
+            noteWait("until", where, clock.elapsed(), looks, true);
+            return true;
+        }
         QThread::msleep(100);
     }
-    return done();
+    const bool met = done();
+    noteWait("until", where, clock.elapsed(), looks + 1, met);
+    return met;
 }
 
 json StandInDevices::restingControl(Device& device, const std::string& name, int timeoutMs) {

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -188,7 +189,7 @@ protected:
     QImage screenPixels(const QRect& area);
 
     // Polls `done` (reading the devices' output meanwhile) until it holds or the time is up.
-    bool until(const std::function<bool()>& done, int timeoutMs = 30000);
+    bool until(const std::function<bool()>& done, int timeoutMs = 30000, std::source_location where = std::source_location::current());
     // The probe's rectangle of the control `name` once it shows at rest: the same place and size in
     // two readings in a row, since a popover opening grows into place and a page still laying out
     // moves what it holds (a click at an earlier reading lands on what stood there).

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <functional>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -63,10 +64,10 @@ protected:
         ASSERT_TRUE(shownControl(device, "ZynDocumentEditorView", 60000).value("shown", false)) << device.log().toStdString();
         window = front(device);
     }
-    // Into the body's first line, then `count` lines typed one after another (more than the card
-    // shows: the caret carries the body up).
+    // Into the body's first line, then `count` lines typed one after another, or fewer when
+    // `enough` is given: the lines stop once it holds (the caret has carried the body up).
     // A new list's draft task line is made a plain line first (Backspace at its start).
-    void typeLines(Device& device, const QString& window, const json& editor, int count) {
+    void typeLines(Device& device, const QString& window, const json& editor, int count, const std::function<bool()>& enough = {}) {
         xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(editor.value("x", 0) + 120), QString::number(editor.value("y", 0) + 30)});
         xdotool(xvfb_.display(), {"click", "1"});
         json first;
@@ -78,6 +79,7 @@ protected:
         for (int i = 1; i <= count; ++i) {
             type(window, QStringLiteral("Line %1").arg(i));
             keys(window, QStringLiteral("Return"));
+            if (enough && enough()) return;
         }
     }
     // Alice's device and Bob's (his account registered as "Bob Builder"), both signed in; null
@@ -250,9 +252,10 @@ TEST_F(DocumentPageAcrossProcesses, ShareFindsBobByHisAddressListsHimAndCopiesTh
         // The Share button leads with Bob's face, at 40 % while his page is not open.
         EXPECT_TRUE(shownControl(alice, "absentAvatar").value("shown", false)) << alice.log().toStdString();
         grab(alice, QString::fromStdString("page-shared-" + theme));
-        // Scrolled down, the button keeps only the face.
-        ASSERT_NO_FATAL_FAILURE(typeLines(alice, window, shownControl(alice, "ZynDocumentEditorView"), 30));
-        EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "documentStarButton"}}).value("shown", true); }, 30000));
+        // Scrolled down, the button keeps only the face: lines typed until the head collapses.
+        const auto collapsed = [&] { return !ok(alice, {{"method", "controlRect"}, {"name", "documentStarButton"}}).value("shown", true); };
+        ASSERT_NO_FATAL_FAILURE(typeLines(alice, window, shownControl(alice, "ZynDocumentEditorView"), 30, collapsed));
+        EXPECT_TRUE(until(collapsed, 30000));
         EXPECT_TRUE(until([&] { return shownControl(alice, "documentShareButton").value("width", 0) < share.value("width", 0); }, 10000))
             << "narrower than the plain Share button";
         grab(alice, QString::fromStdString("page-shared-collapsed-" + theme));
@@ -543,8 +546,9 @@ TEST_F(DocumentPageAcrossProcesses, TheHeadCollapsesWhileTheBodyIsScrolledDown) 
         ASSERT_TRUE(shownControl(alice, "documentStarButton").value("shown", false));
         ASSERT_TRUE(shownControl(alice, "documentPrivateHint").value("shown", false));
         const json editor = shownControl(alice, "ZynDocumentEditorView");
-        ASSERT_NO_FATAL_FAILURE(typeLines(alice, window, editor, 30));
+        // Lines typed until the head collapses, at most 30 (more than the card shows).
         const auto collapsed = [&] { return !ok(alice, {{"method", "controlRect"}, {"name", "documentStarButton"}}).value("shown", true); };
+        ASSERT_NO_FATAL_FAILURE(typeLines(alice, window, editor, 30, collapsed));
         ASSERT_TRUE(until(collapsed, 30000)) << "the caret carried the body up under the head\n" << alice.log().toStdString();
         EXPECT_FALSE(ok(alice, {{"method", "controlRect"}, {"name", "documentPrivateHint"}}).value("shown", true));
         EXPECT_TRUE(ok(alice, {{"method", "controlRect"}, {"name", "documentShareButton"}}).value("shown", false)) << "Share stays";

@@ -2,9 +2,12 @@
 
 #include "devserver/testing/stand_in_endpoints.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <csignal>
@@ -65,6 +68,23 @@ void notePhase(const QString& phase) {
     // One short write in append mode: the lines of cases running side by side do not mix.
     QFile out(file);
     if (out.open(QIODevice::Append)) out.write(QStringLiteral("%1 %2 %3\n").arg(getpid()).arg(phase).arg(qint64(ms)).toUtf8());
+}
+
+void noteWait(const char* what, const std::source_location& where, qint64 ms, int looks, bool met) {
+    static const QString file = qEnvironmentVariable("QUILLANE_E2E_WAITS");
+    if (file.isEmpty()) return;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString name = test ? QStringLiteral("%1.%2").arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name())) : QStringLiteral("-");
+    // One short write in append mode: the lines of cases running side by side do not mix.
+    QFile out(file);
+    if (out.open(QIODevice::Append))
+        out.write(QStringLiteral("%1 %2 %3:%4 %5 %6 %7\n")
+                      .arg(name, QString::fromUtf8(what), QFileInfo(QString::fromUtf8(where.file_name())).fileName())
+                      .arg(where.line())
+                      .arg(ms)
+                      .arg(looks)
+                      .arg(met ? u"met" : u"timed-out")
+                      .toUtf8());
 }
 
 mode_t mode_of(const std::string& path) {
@@ -210,9 +230,12 @@ QStringList withoutAnIdleSync(const QString& display, QStringList arguments) {
 
 }  // namespace
 
-QString xdotool(const QString& display, const QStringList& arguments) {
+QString xdotool(const QString& display, const QStringList& arguments, std::source_location where) {
+    QElapsedTimer clock;
+    clock.start();
     QString output;
-    runOnDisplay(display, "xdotool", withoutAnIdleSync(display, arguments), &output);
+    const int code = runOnDisplay(display, "xdotool", withoutAnIdleSync(display, arguments), &output);
+    noteWait(("xdotool-" + arguments.value(0).toStdString()).c_str(), where, clock.elapsed(), 1, code == 0);
     return output;
 }
 

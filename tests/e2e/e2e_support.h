@@ -10,6 +10,7 @@
 #include <functional>
 #include <ostream>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <sys/types.h>
 
@@ -41,6 +42,10 @@ QProcessEnvironment probedAppEnvironment(const Runtime& runtime, const QString& 
 // since this process started>" to it (the rig notes its case, the stand-in and the X server up,
 // each window started, each sign-in and the steps of its end); nothing without it.
 void notePhase(const QString& phase);
+// Where a case waits: with QUILLANE_E2E_WAITS naming a file, appends "<case> <what> <file>:<line>
+// <ms> <looks> <met|timed-out>" to it for each wait of the rig (`until`) and each xdotool call;
+// nothing without it.
+void noteWait(const char* what, const std::source_location& where, qint64 ms, int looks, bool met);
 mode_t mode_of(const std::string& path);
 bool wait_for_file(const std::string& path, int timeout_ms);
 // Makes the process `process` starts end when the test's process ends, also when it dies
@@ -60,7 +65,7 @@ void end_pid(pid_t pid);
 int runOnDisplay(const QString& display, const QString& program, const QStringList& arguments, QString* output = nullptr);
 // Runs xdotool on the test's display; its standard output, trimmed. A "mousemove --sync" to
 // where the pointer already is runs without "--sync", which would wait out xdotool's timeout.
-QString xdotool(const QString& display, const QStringList& arguments);
+QString xdotool(const QString& display, const QStringList& arguments, std::source_location where = std::source_location::current());
 
 // A display of our own for the windowed processes. The server starts as the object is made and
 // comes up while the test starts its other processes; display() waits for it.

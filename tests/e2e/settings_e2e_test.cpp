@@ -39,10 +39,13 @@ protected:
         EXPECT_TRUE(shown(device, "quickCommandButton"));
         return device;
     }
-    // With QUILLANE_E2E_SHOTS naming a folder, the window goes there as <name>-<appearance>.png.
-    void shot(Device& device, const std::string& name, const char* appearance) {
-        if (const char* folder = std::getenv("QUILLANE_E2E_SHOTS"))
-            ok(device, {{"method", "grabWindow"}, {"path", std::string(folder) + "/" + name + "-" + appearance + ".png"}});
+    // With QUILLANE_E2E_SHOTS naming a folder, the window goes there as <name>-<appearance>.png,
+    // `settleMs` after the call (a hole still moving, a strike still drawn); nothing without it.
+    void shot(Device& device, const std::string& name, const char* appearance, int settleMs = 0) {
+        const char* folder = std::getenv("QUILLANE_E2E_SHOTS");
+        if (!folder) return;
+        if (settleMs > 0) until([] { return false; }, settleMs);
+        ok(device, {{"method", "grabWindow"}, {"path", std::string(folder) + "/" + name + "-" + appearance + ".png"}});
     }
 };
 
@@ -147,8 +150,7 @@ TEST_F(SettingsAcrossProcesses, TheProfileSavesBothNamesOnceAndSigningOutOrDelet
     shot(alice, "settings-profile-invalid", "light");
     ok(alice, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
     until([&] { return ok(alice, {{"method", "shell"}}).value("shell", json::object()).value("dark", false); });
-    until([] { return false; }, 300);
-    shot(alice, "settings-profile-invalid", "dark");
+    shot(alice, "settings-profile-invalid", "dark", 300);
     until([] { return false; }, 3000);
     EXPECT_TRUE(profileChanges().empty()) << profileChanges().size();
     EXPECT_EQ(control(alice, "profileFirstNameMessage").value("text", std::string()), "Please enter a name");
@@ -524,8 +526,7 @@ TEST_F(SettingsAcrossProcesses, ANewUsersTutorialWalksFromCreateNewIntoTheDialog
     EXPECT_EQ(second[0], "Select ‘New list’") << second.dump();
     EXPECT_TRUE(until([&] { return control(admin, "tutorialCoachmark2").value("step", json()) == json(2); }));
     EXPECT_TRUE(control(admin, "quickCommandRowKeys").value("focused", false)) << "the rows have the keyboard, the field shows no caret";
-    until([] { return false; }, 400);  // the hole's move settles
-    shot(admin, "tutorial-card2", "light");
+    shot(admin, "tutorial-card2", "light", 400);  // the hole's move settles
     if (std::getenv("QUILLANE_E2E_SHOTS")) {
         ok(admin, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
         until([&] { return ok(admin, {{"method", "shell"}}).value("shell", json::object()).value("dark", false); });
@@ -536,12 +537,10 @@ TEST_F(SettingsAcrossProcesses, ANewUsersTutorialWalksFromCreateNewIntoTheDialog
     }
     xdotool(xvfb_.display(), {"key", "Return"});
     ASSERT_TRUE(shown(admin, "tutorialCoachmark2p2")) << "Enter moved the highlight to \"Create list\"";
-    until([] { return false; }, 400);
-    shot(admin, "tutorial-card2p2", "light");
+    shot(admin, "tutorial-card2p2", "light", 400);
     ok(admin, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
     until([&] { return ok(admin, {{"method", "shell"}}).value("shell", json::object()).value("dark", false); });
-    until([] { return false; }, 300);
-    shot(admin, "tutorial-card2p2", "dark");
+    shot(admin, "tutorial-card2p2", "dark", 300);
     xdotool(xvfb_.display(), {"key", "Return"});
     EXPECT_TRUE(until([&] {
         return ok(admin, {{"method", "shell"}}).value("shell", json::object()).value("route", std::string()).find("/lists/") != std::string::npos;
@@ -563,16 +562,15 @@ TEST_F(SettingsAcrossProcesses, ANewUsersTutorialWalksFromCreateNewIntoTheDialog
     const json thirdTexts = third.value("texts", json::array());
     ASSERT_FALSE(thirdTexts.empty()) << third.dump();
     EXPECT_EQ(thirdTexts[0], "Give this list a title") << third.dump();
-    until([] { return false; }, 400);
-    const json placed = control(admin, "tutorialCoachmark3");
+    // Where the card comes to rest (it moves with the hole).
+    const json placed = restingControl(admin, "tutorialCoachmark3");
     EXPECT_NEAR(placed.value("x", 0), title.value("x", 0), 1) << placed.dump() << title.dump();
     EXPECT_NEAR(placed.value("y", 0), title.value("y", 0) + title.value("height", 0) + 16 + 8, 1) << placed.dump() << title.dump();
     shot(admin, "tutorial-card3", look);
     // A letter in the title asks for Enter; emptied, the suggestions come back.
     xdotool(xvfb_.display(), {"type", "G"});
     EXPECT_TRUE(shown(admin, "tutorialCoachmark3p2"));
-    until([] { return false; }, 400);
-    shot(admin, "tutorial-card3p2", look);
+    shot(admin, "tutorial-card3p2", look, 400);
     xdotool(xvfb_.display(), {"key", "BackSpace"});
     EXPECT_TRUE(shown(admin, "tutorialCoachmark3"));
     // Enter on the empty title takes the first suggestion and goes on to the first task.
@@ -581,21 +579,18 @@ TEST_F(SettingsAcrossProcesses, ANewUsersTutorialWalksFromCreateNewIntoTheDialog
     EXPECT_TRUE(until([&] { return control(admin, "documentTitleField").value("text", std::string()) == "Meeting notes"; }))
         << control(admin, "documentTitleField").dump();
     EXPECT_TRUE(until([&] { return control(admin, "tutorialCoachmark4").value("step", json()) == json(4); }));
-    until([] { return false; }, 400);
-    shot(admin, "tutorial-card4", look);
+    shot(admin, "tutorial-card4", look, 400);
     // Enter fills the task, which asks for Enter again.
     xdotool(xvfb_.display(), {"key", "Return"});
     ASSERT_TRUE(shown(admin, "tutorialCoachmark4p2")) << admin.log().toStdString();
     const auto line = [&](int index) { return ok(admin, {{"method", "editorLineRect"}, {"index", index}}); };
     EXPECT_TRUE(ok(admin, {{"method", "editorLineRect"}, {"text", "Update slide deck"}}).value("shown", false));
-    until([] { return false; }, 400);
-    shot(admin, "tutorial-card4p2", look);
+    shot(admin, "tutorial-card4p2", look, 400);
     // Enter makes the second task, whose card asks for "/".
     xdotool(xvfb_.display(), {"key", "Return"});
     ASSERT_TRUE(shown(admin, "tutorialCoachmark5")) << admin.log().toStdString();
     EXPECT_TRUE(until([&] { return line(1).value("task", false); })) << line(1).dump();
-    until([] { return false; }, 400);
-    shot(admin, "tutorial-card5", look);
+    shot(admin, "tutorial-card5", look, 400);
     // Enter types "/" there: the menu opens with its card; Escape and letters leave it open.
     xdotool(xvfb_.display(), {"key", "Return"});
     ASSERT_TRUE(shown(admin, "tutorialCoachmark5p2")) << admin.log().toStdString();
@@ -609,8 +604,7 @@ TEST_F(SettingsAcrossProcesses, ANewUsersTutorialWalksFromCreateNewIntoTheDialog
     xdotool(xvfb_.display(), {"key", "Return"});
     ASSERT_TRUE(shown(admin, "tutorialCoachmark5p3")) << admin.log().toStdString();
     EXPECT_TRUE(line(1).value("task", false)) << "not applied yet";
-    until([] { return false; }, 400);
-    shot(admin, "tutorial-card5p3", look);
+    shot(admin, "tutorial-card5p3", look, 400);
     xdotool(xvfb_.display(), {"key", "Return"});
     ASSERT_TRUE(shown(admin, "tutorialCoachmark6")) << admin.log().toStdString();
     // The second line is of another type now (a line that holds no text is not listed): a sublist
@@ -622,18 +616,17 @@ TEST_F(SettingsAcrossProcesses, ANewUsersTutorialWalksFromCreateNewIntoTheDialog
     EXPECT_TRUE(until([&] { return databaseValue(admin.databaseFile(), sublistTitle, listId) == json(""); }, 30000))
         << listRoute << " " << databaseValue(admin.databaseFile(), sublistTitle, listId).dump();
     EXPECT_TRUE(until([&] { return control(admin, "tutorialCoachmark6").value("step", json()) == json(6); }));
-    until([] { return false; }, 1200);  // the strike and the doodle
-    shot(admin, "tutorial-card6", look);
+    shot(admin, "tutorial-card6", look, 1200);  // the strike and the doodle
     EXPECT_EQ(trackedEvents("in_app_tutorial_completed", "", ""), 0);
     // Enter ends it: no card, no scrim, the completion sent once.
     xdotool(xvfb_.display(), {"key", "Return"});
     EXPECT_TRUE(until([&] { return !control(admin, "tutorialCoachmark6").value("shown", true); }));
     EXPECT_TRUE(until([&] { return trackedEvents("in_app_tutorial_completed", "", "") == 1; }));
-    until([] { return false; }, 500);
     if (!darkWalk) {
-        EXPECT_EQ(grab("after").pixelColor(spot), page) << "no scrim";
+        // The scrim fades out.
+        EXPECT_TRUE(until([&] { return grab("after").pixelColor(spot) == page; }, 5000)) << "no scrim";
     }
-    shot(admin, "tutorial-done", look);
+    shot(admin, "tutorial-done", look, 500);
     EXPECT_EQ(trackedEvents("in_app_tutorial_completed", "", ""), 1);
     EXPECT_EQ(trackedEvents("in_app_tutorial_started", "", ""), 1);
     EXPECT_EQ(trackedEvents("in_app_tutorial_canceled", "", ""), 0);

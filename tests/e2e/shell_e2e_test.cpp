@@ -558,7 +558,8 @@ protected:
     void appearance(Device& device, bool dark) {
         ok(device, {{"method", "changeAccountSettings"}, {"appearance", dark ? "dark" : "light"}});
         untilShell(device, [dark](const json& j) { return j.value("dark", !dark) == dark; });
-        until([] { return false; }, 400);  // the other engines hear of it too
+        // For the pictures: the developer windows' other engines hear of it a moment later.
+        if (std::getenv("QUILLANE_E2E_SHOTS")) until([] { return false; }, 400);
     }
     // Opens a developer window by its key, and waits until it is the focused one.
     QString open(Device& device, const QString& window, const QString& combination, const QString& title, int opened) {
@@ -668,7 +669,7 @@ TEST_F(StaffWithDeveloperWindows, TheShowcaseOpensOnTheIntroPageShowsAnotherScre
     EXPECT_EQ(page.value("height", 0), 600) << page.dump();
     EXPECT_EQ(page.value("x", 0) + 1000 - (button.value("x", 0) + button.value("width", 0)), 20) << button.dump();
     EXPECT_EQ(page.value("y", 0) + 600 - (button.value("y", 0) + button.value("height", 0)), 20) << button.dump();
-    until([] { return false; }, 1500);  // the intro's loader plays
+    if (std::getenv("QUILLANE_E2E_SHOTS")) until([] { return false; }, 1500);  // the intro's loader plays
     shot(alice, "Showcase", "dev-showcase-login", false);
     appearance(alice, true);
     shot(alice, "Showcase", "dev-showcase-login", true);
