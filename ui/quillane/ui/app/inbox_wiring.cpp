@@ -72,7 +72,8 @@ void openedDetails(InboxModel::Services& m, kit::router::Router* router, const Q
     };
 }
 
-// Runs a start at the end of the main window's next painted frame (at once without a window).
+}  // namespace
+
 std::function<void(std::function<void()>)> afterTheNextFrame(kit::EngineInstance* engine) {
     QPointer<QWidget> window;
     if (engine) window = qobject_cast<QWidget*>(kit::rootWindowOf(*engine).widget.data());
@@ -84,8 +85,6 @@ std::function<void(std::function<void()>)> afterTheNextFrame(kit::EngineInstance
         kit::WindowContext::of(window).scheduler().addPostFrameCallback(std::move(start));
     };
 }
-
-}  // namespace
 
 InboxPage::Services inboxPageServices(DIContainer& c, EngineContext& engine, kit::router::Router* router) {
     InboxPage::Services s;

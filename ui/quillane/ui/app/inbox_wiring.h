@@ -16,6 +16,7 @@
 
 namespace kit {
 class AppLifecycle;
+class EngineInstance;
 namespace router {
 class Router;
 }
@@ -61,9 +62,13 @@ struct ListUploads {
 // A list's body editor: the task use cases it reaches, the people and labels, a live body, talk
 // at its lines (the dialog following the window's `lifecycle`). A pasted or dropped file's
 // attachment gets `uploads.owner` and is added to the list; a failed upload goes to
-// `uploads.onFailed`, and its line stays.
+// `uploads.onFailed`, and its line stays. The tasks of a long list's lines below its first ones
+// are read once `engine`'s window has painted the first ones (at once without an engine).
 ListEditor::Services listEditorServices(DIContainer& container, kit::router::Router* router, kit::AppLifecycle* lifecycle,
-                                        const QString& listId, ListUploads uploads = {});
+                                        const QString& listId, ListUploads uploads = {}, kit::EngineInstance* engine = nullptr);
+// Runs a start at the end of the main window of `engine`'s next painted frame (at once without a
+// window).
+std::function<void(std::function<void()>)> afterTheNextFrame(kit::EngineInstance* engine);
 // A task's notes editor in its details page at `pagePath`: the same, with the task's notes as the
 // body and subtask titles saved with the notes as their source.
 ListEditor::Services taskNotesEditorServices(DIContainer& container, kit::router::Router* router, kit::AppLifecycle* lifecycle,

@@ -161,7 +161,7 @@ namespace {
 // The editor's services for a list's body or a task's notes (`source`); a task line opens at
 // `taskPath` of its id.
 ListEditor::Services editorServices(DIContainer& c, kit::router::Router* router, kit::AppLifecycle* lifecycle, const DocumentIdentifier& source,
-                                    std::function<QString(const QString& taskId)> taskPath) {
+                                    std::function<QString(const QString& taskId)> taskPath, kit::EngineInstance* engine = nullptr) {
     ListEditor::Services s;
     if (source.isTask()) s.taskId = source.id();
     else s.listId = source.id();
@@ -205,8 +205,10 @@ ListEditor::Services editorServices(DIContainer& c, kit::router::Router* router,
         s.undeleteTasks = [undelete](QStringList ids) { startHeld(undelete, std::move(ids), true); };
     auto models = c.get<WatchTaskItemModelsByIdsUseCase>();
     // The task lines come in document order: the first ones, those on screen when the page
-    // opens, get their tasks before the rest of a long list.
-    s.watchTasksByIds = [models](QStringList ids) { return models->callFirstRowsFirst(std::move(ids)); };
+    // opens, get their tasks before the rest of a long list, whose reads (the ids of thousands of
+    // lines encoded for five reads) wait until the window has painted the first ones.
+    s.engine = engine;
+    s.watchTasksByIds = [models, later = afterTheNextFrame(engine)](QStringList ids) { return models->callFirstRowsFirst(std::move(ids), later); };
     auto users = c.get<WatchAllUsersUseCase>();
     s.watchUsers = [users] { return users->call(); };
     if (auto labels = c.maybeGet<WatchAvailableTaskLabelsUseCase>()) s.watchLabels = [labels] { return labels->call(); };
@@ -289,10 +291,10 @@ ListEditor::Services editorServices(DIContainer& c, kit::router::Router* router,
 }  // namespace
 
 ListEditor::Services listEditorServices(DIContainer& c, kit::router::Router* router, kit::AppLifecycle* lifecycle, const QString& listId,
-                                        ListUploads uploads) {
-    ListEditor::Services s = editorServices(c, router, lifecycle, DocumentIdentifier::document(listId), [listId](const QString& taskId) {
-        return QStringLiteral("/lists/") + listId + QStringLiteral("/tasks/") + taskId;
-    });
+                                        ListUploads uploads, kit::EngineInstance* engine) {
+    ListEditor::Services s = editorServices(
+        c, router, lifecycle, DocumentIdentifier::document(listId),
+        [listId](const QString& taskId) { return QStringLiteral("/lists/") + listId + QStringLiteral("/tasks/") + taskId; }, engine);
     const ConfirmationDialog::Services confirmations = ConfirmationDialog::fromContainer(c);
     s.confirmConvertSublist = [confirmations](QWidget* context) {
         return TaskConfirmationDialogs::confirmConvertSublist(context, confirmations);

@@ -337,8 +337,7 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::EngineInstance* engi
                 },
                 failure);
         };
-        ListEditor::Services body = listEditorServices(*c, router, lifecycle, listId, std::move(forPage));
-        body.engine = engine;
+        ListEditor::Services body = listEditorServices(*c, router, lifecycle, listId, std::move(forPage), engine);
         body.makeBody = [make = std::move(body.makeBody), hidden]() -> std::shared_ptr<ForegroundDeltaDocument> {
             auto opened = make ? make() : nullptr;
             if (opened) {

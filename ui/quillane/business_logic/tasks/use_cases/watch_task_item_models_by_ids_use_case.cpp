@@ -303,8 +303,8 @@ kit::Stream<std::vector<TaskItemModel>> WatchTaskItemModelsByIdsUseCase::call(QS
     return kit::map(callShared(std::move(taskIds)), copiesOfTaskItemModels);
 }
 
-kit::Stream<std::vector<TaskItemModel>> WatchTaskItemModelsByIdsUseCase::callFirstRowsFirst(QStringList taskIds) const {
-    return kit::map(callFirstRowsFirstShared(std::move(taskIds)), copiesOfTaskItemModels);
+kit::Stream<std::vector<TaskItemModel>> WatchTaskItemModelsByIdsUseCase::callFirstRowsFirst(QStringList taskIds, Later startAllLater) const {
+    return kit::map(callFirstRowsFirstShared(std::move(taskIds), std::move(startAllLater)), copiesOfTaskItemModels);
 }
 
 kit::Stream<SharedTaskItemModels> WatchTaskItemModelsByIdsUseCase::callShared(QStringList taskIds) const {

@@ -41,7 +41,7 @@ public:
     // of them are encoded for their five reads). Fewer ids: as call().
     static constexpr int kFirstRows = 100;
     using Later = std::function<void(std::function<void()>)>;
-    kit::Stream<std::vector<TaskItemModel>> callFirstRowsFirst(QStringList taskIds) const;
+    kit::Stream<std::vector<TaskItemModel>> callFirstRowsFirst(QStringList taskIds, Later startAllLater = {}) const;
 
     // The same watches sending the models they keep, shared, without a copy of each: for holders
     // of many models that keep them.

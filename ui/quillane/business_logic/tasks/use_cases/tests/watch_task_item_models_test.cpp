@@ -312,6 +312,7 @@ TEST_F(WatchModels, ALongListSendsItsFirstRowsFirstAndThenAllWithEveryMark) {
 // A page that draws the first rows before the reads of all of them starts those reads when its
 // later call runs: until then the first rows' models are all it has, then all of them come. A
 // list whose first ids have no rows asks for all of them at once, as there is nothing to draw.
+// The shared models (a page's rows) and their copies (a list editor's lines) alike.
 TEST_F(WatchModels, ALongListReadsAllOfThemWhenItsLaterCallRuns) {
     constexpr int kFirst = WatchTaskItemModelsByIdsUseCase::kFirstRows;
     QStringList ids;
@@ -332,20 +333,26 @@ TEST_F(WatchModels, ALongListReadsAllOfThemWhenItsLaterCallRuns) {
     };
     auto w = window();
     WatchTaskItemModelsByIdsUseCase inWindow(w.documents, w.tasks, w.messages, w.sourceApps, w.deltaDocuments);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<std::function<void()>> later;
-        std::vector<qsizetype> sizes;
-        auto watch = inWindow.callFirstRowsFirstShared(c.ids, [&](std::function<void()> start) { later.push_back(std::move(start)); })
-                         .listen([&](const SharedTaskItemModels& m) { sizes.push_back(qsizetype(m.size())); });
-        pump();
-        EXPECT_EQ(sizes, c.sizesBefore);
-        ASSERT_EQ(int(later.size()), c.laterCalls);
-        if (later.empty()) continue;
-        later.front()();
-        pump();
-        EXPECT_EQ(sizes, (std::vector<qsizetype>{kFirst, ids.size()}));
-        EXPECT_EQ(later.size(), 1u);
+    for (const bool shared : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(shared ? "shared models" : "copies");
+            std::vector<std::function<void()>> later;
+            std::vector<qsizetype> sizes;
+            const auto startLater = [&](std::function<void()> start) { later.push_back(std::move(start)); };
+            auto watch = shared ? inWindow.callFirstRowsFirstShared(c.ids, startLater)
+                                      .listen([&](const SharedTaskItemModels& m) { sizes.push_back(qsizetype(m.size())); })
+                                : inWindow.callFirstRowsFirst(c.ids, startLater)
+                                      .listen([&](const std::vector<TaskItemModel>& m) { sizes.push_back(qsizetype(m.size())); });
+            pump();
+            EXPECT_EQ(sizes, c.sizesBefore);
+            ASSERT_EQ(int(later.size()), c.laterCalls);
+            if (later.empty()) continue;
+            later.front()();
+            pump();
+            EXPECT_EQ(sizes, (std::vector<qsizetype>{kFirst, ids.size()}));
+            EXPECT_EQ(later.size(), 1u);
+        }
     }
 }
 

@@ -252,6 +252,10 @@ QCoro::Task<> deleteLinesAfterConfirmation(std::shared_ptr<const ZynDocumentEdit
         editor->execute(EditRequests{std::make_shared<ConvertNodeRequest>(kept->id(), BlockType::paragraph, std::nullopt, kDeleteMultipleOrigin)});
 }
 
+// How long after the editor is made the date patterns compile, unless the lines take the keyboard
+// first.
+constexpr int kDueDatePatternsAfterMs = 1000;
+
 // Images through the image cache of the window the editor stands in (found when asked: the
 // editor is made before it stands in a window); without one, no image, so the placeholder shows.
 class WindowImageCacheLoader final : public EditorImageLoader {
@@ -353,8 +357,6 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
         tasks.title = [](const kit::editor::DocumentNode& node) { return static_cast<const TaskItemNode&>(node).text(); };
         tasks.tagComposing = [tags = props_.tagsPlugin](const AttributedText&) { return tags && tags->composingTag().has_value(); };
         const HourCycle hours = props_.taskLinePopovers.hourCycle;
-        // Compiled on a worker meanwhile, the patterns are ready by the first key typed.
-        DateTimeRecognizers::prepareAhead();
         QPointer<Editor> editing = editor_;
         view.plugins.push_back(std::make_shared<DueDateEditorViewPlugin>(
             std::make_shared<DueDateEditorPlugin>(DueDateMatchFinder(hours, std::make_shared<DateTimeRecognizers>()), std::move(tasks)), hours,
@@ -439,6 +441,12 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
     view_ = new DocumentEditorView(std::move(view), this);
     view_->setObjectName(QStringLiteral("ZynDocumentEditorView"));
     view_->installEventFilter(this);
+    if (props_.recognizeDueDates) {
+        // The date patterns compile on a worker, ready by the first key typed: once the lines take
+        // the keyboard, or a moment after the editor is made. Not at once: the worker allocates
+        // much from the heap this thread shares, and a long body's first frame waited behind it.
+        QTimer::singleShot(kDueDatePatternsAfterMs, this, [] { DateTimeRecognizers::prepareAhead(); });
+    }
     if (props_.engine) {
         const MenuContext commands = menuContext();
         auto menu = std::make_shared<EditorMenuContext>();
@@ -1420,6 +1428,7 @@ bool ZynDocumentEditor::eventFilter(QObject* watched, QEvent* event) {
     if (watched == view_ && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::DragLeave ||
                              event->type() == QEvent::Drop))
         return handleDragEvent(event);
+    if (watched == view_ && event->type() == QEvent::FocusIn && props_.recognizeDueDates) DateTimeRecognizers::prepareAhead();
     if (watched == view_ && event->type() == QEvent::Enter) watchPointer(true);
     if (watched == view_ && event->type() == QEvent::Leave) {
         watchPointer(false);
