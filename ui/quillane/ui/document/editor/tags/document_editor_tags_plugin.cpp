@@ -11,6 +11,10 @@
 #include "ui/quillane/ui/document/editor/tags/tag_composing_attribution.h"
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
 
+#include <QStringView>
+
+#include <algorithm>
+
 namespace quillane {
 
 using namespace kit::editor;
@@ -75,6 +79,35 @@ void reconcile(AttributionChanges& changes, const TextNode& node, const TagRule&
     }
 }
 
+// The "tag-cancelled" marks over every trigger of `rules` in the text of the inserted lines
+// `nodeIds` still in `document`: each line's text read once for all the rules, each rule's
+// occurrences not overlapping, left to right.
+EditRequests cancelledTriggerMarks(const kit::editor::Document& document, const std::vector<QString>& nodeIds, const std::vector<TagRule>& rules) {
+    EditRequests marks;
+    const auto cancelled = named(kTagCancelledAttributionId);
+    QString firsts;
+    for (const auto& rule : rules)
+        if (!rule.trigger.isEmpty()) firsts += rule.trigger.front();
+    std::vector<qsizetype> nextAt(rules.size());
+    for (const auto& id : nodeIds) {
+        const auto* node = dynamic_cast<const TextNode*>(document.nodeById(id).get());
+        if (!node) continue;
+        const QString& text = node->text().text();
+        std::fill(nextAt.begin(), nextAt.end(), 0);
+        for (qsizetype at = 0; at < text.size(); ++at) {
+            if (!firsts.contains(text[at])) continue;
+            for (std::size_t r = 0; r < rules.size(); ++r) {
+                const QString& trigger = rules[r].trigger;
+                if (trigger.isEmpty() || at < nextAt[r] || !QStringView(text).sliced(at).startsWith(trigger)) continue;
+                nextAt[r] = at + trigger.size();
+                marks.push_back(std::make_shared<AddTextAttributionsRequest>(
+                    DocumentRange{textPosition(id, int(at)), textPosition(id, int(nextAt[r]))}, AttributionSet{cancelled}));
+            }
+        }
+    }
+    return marks;
+}
+
 void runNow(EditContext& context, CommandExecutor& executor, const EditRequestPtr& request) {
     if (const auto* add = dynamic_cast<const AddTextAttributionsRequest*>(request.get())) run(*add, context, executor);
     else if (const auto* remove = dynamic_cast<const RemoveTextAttributionsRequest*>(request.get())) run(*remove, context, executor);
@@ -135,16 +168,20 @@ struct DocumentEditorTagsPlugin::Shared {
 
 class DocumentEditorTagsPlugin::ComposingReaction final : public EditReaction {
 public:
-    ComposingReaction(std::shared_ptr<Shared> shared, TagRule rule, std::shared_ptr<DocumentEditorTagsPluginDelegate> delegate)
-        : shared_(std::move(shared)), rule_(std::move(rule)), delegate_(std::move(delegate)) {}
+    // `marksTriggersOf`: the rules whose triggers in inserted lines this reaction cancels (one
+    // reaction does it for all of them, so that each inserted line is read once).
+    ComposingReaction(std::shared_ptr<Shared> shared, TagRule rule, std::shared_ptr<DocumentEditorTagsPluginDelegate> delegate,
+                      std::vector<TagRule> marksTriggersOf)
+        : shared_(std::move(shared)), rule_(std::move(rule)), delegate_(std::move(delegate)), marksTriggersOf_(std::move(marksTriggersOf)) {}
 
     void react(EditContext& context, RequestDispatcher& dispatcher, const EditEvents& changes) override {
         std::vector<QString> insertedNodes;
         bool relevant = false;
+        const bool marksTriggers = !marksTriggersOf_.empty();
         for (const auto& event : changes) {
             if (const auto* edit = dynamic_cast<const DocumentEdit*>(event.get())) {
                 relevant = true;
-                if (dynamic_cast<const NodeInsertedEvent*>(edit->change().get())) insertedNodes.push_back(edit->change()->nodeId());
+                if (marksTriggers && dynamic_cast<const NodeInsertedEvent*>(edit->change().get())) insertedNodes.push_back(edit->change()->nodeId());
             } else if (const auto* selection = dynamic_cast<const SelectionChangeEvent*>(event.get());
                        selection && selection->oldSelection()) {
                 relevant = true;
@@ -158,21 +195,12 @@ public:
         if (!insertedNodes.empty()) {
             if (auto* editor = dynamic_cast<Editor*>(&dispatcher)) {
                 QPointer<Editor> guard(editor);
-                const TagRule rule = rule_;
-                editor->runAfterReactions([guard, insertedNodes = std::move(insertedNodes), rule] {
+                editor->runAfterReactions([guard, insertedNodes = std::move(insertedNodes), rules = marksTriggersOf_] {
                     if (!guard) return;
                     // Every trigger of the inserted lines is marked in one execution: a list of
-                    // thousands of lines with tags in them is one transaction, not one a trigger.
-                    EditRequests cancels;
-                    const auto cancelled = named(kTagCancelledAttributionId);
-                    for (const auto& id : insertedNodes) {
-                        const auto* node = dynamic_cast<const TextNode*>(guard->document().nodeById(id).get());
-                        if (!node) continue;
-                        const QString& text = node->text().text();
-                        for (int at = text.indexOf(rule.trigger); at >= 0; at = text.indexOf(rule.trigger, at + rule.trigger.size()))
-                            cancels.push_back(std::make_shared<AddTextAttributionsRequest>(
-                                DocumentRange{textPosition(id, at), textPosition(id, at + int(rule.trigger.size()))}, AttributionSet{cancelled}));
-                    }
+                    // thousands of lines with tags in them is one transaction, not one a trigger
+                    // or a rule.
+                    const EditRequests cancels = cancelledTriggerMarks(guard->document(), insertedNodes, rules);
                     if (!cancels.empty()) guard->execute(cancels);
                 });
             }
@@ -214,6 +242,7 @@ private:
     std::shared_ptr<Shared> shared_;
     TagRule rule_;
     std::shared_ptr<DocumentEditorTagsPluginDelegate> delegate_;
+    std::vector<TagRule> marksTriggersOf_;
     std::optional<QString> rememberedNodeId_;
 };
 
@@ -223,7 +252,10 @@ DocumentEditorTagsPlugin::DocumentEditorTagsPlugin(Delegates delegates)
         [](Editor&, const SubmitComposingZynActionTagRequest& request) { return std::make_shared<SubmitCommand>(request.rule); }));
     handlers_.push_back(handlerFor<CancelComposingZynActionTagRequest>(
         [](Editor&, const CancelComposingZynActionTagRequest& request) { return std::make_shared<CancelCommand>(request.rule); }));
-    for (const auto& [rule, delegate] : delegates_) reactions_.push_back(std::make_shared<ComposingReaction>(shared_, rule, delegate));
+    std::vector<TagRule> rules;
+    for (const auto& [rule, delegate] : delegates_) rules.push_back(rule);
+    for (const auto& [rule, delegate] : delegates_)
+        reactions_.push_back(std::make_shared<ComposingReaction>(shared_, rule, delegate, reactions_.empty() ? rules : std::vector<TagRule>{}));
 }
 
 DocumentEditorTagsPlugin::~DocumentEditorTagsPlugin() = default;

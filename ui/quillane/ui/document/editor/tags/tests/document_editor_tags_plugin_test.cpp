@@ -128,11 +128,14 @@ TEST(DocumentEditorTagsPluginTest, TriggersOfManyInsertedLinesAreCancelledInOneT
     const auto before = rig.fixture.transactions.size();
     rig.fixture.editor->execute(EditRequests{std::make_shared<InsertNodeAfterNodeRequest>("p", paragraph("q", "#a #b")),
                                              std::make_shared<InsertNodeAfterNodeRequest>("q", paragraph("r", "no tag")),
-                                             std::make_shared<InsertNodeAfterNodeRequest>("r", paragraph("s", "c #d #e"))});
+                                             std::make_shared<InsertNodeAfterNodeRequest>("r", paragraph("s", "c #d #e")),
+                                             std::make_shared<InsertNodeAfterNodeRequest>("s", paragraph("t", "@u /v#w @@"))});
     EXPECT_EQ(rig.spans("q"), QStringLiteral("tag-cancelled[0,0] tag-cancelled[3,3]"));
     EXPECT_EQ(rig.spans("r"), QString());
     EXPECT_EQ(rig.spans("s"), QStringLiteral("tag-cancelled[2,2] tag-cancelled[5,5]"));
-    // The insert, then the four marks of the one trigger found together.
+    // All three triggers, side by side too.
+    EXPECT_EQ(rig.spans("t"), QStringLiteral("tag-cancelled[0,0] tag-cancelled[3,3] tag-cancelled[5,5] tag-cancelled[8,9]"));
+    // The insert, then the marks of all the triggers, of every rule, found together.
     EXPECT_EQ(rig.fixture.transactions.size(), before + 2);
 }
 
