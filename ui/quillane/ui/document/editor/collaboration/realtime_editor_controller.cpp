@@ -121,6 +121,7 @@ void RealtimeEditorController::changeContents(const kit::Delta& filteredDocument
     if (!nodes) return;
     remoteDocumentWasEmpty_ = nodes->empty();
     if (nodes->empty()) nodes = args_.createFallbackDocument();
+    linesAreTheBody_ = false;
     auto newDocument = std::make_shared<kit::editor::MutableDocument>(std::move(*nodes));
     const bool hadFocus = args_.editorHasFocus && args_.editorHasFocus();
     QPointer<kit::editor::Editor> editor = editor_;
@@ -142,11 +143,13 @@ void RealtimeEditorController::replaceContents(const kit::Delta& filteredDocumen
     auto nodes = decode(filteredDocument);
     if (!nodes) return;
     remoteDocumentWasEmpty_ = nodes->empty();
+    linesAreTheBody_ = false;
     if (nodes->empty()) {
         nodes = args_.createFallbackDocument();
     } else if (!args_.difflessDeltas) {
         // The first local edit then converts only what it changed.
         documentLines_.adopt(*nodes, filteredDocument);
+        linesAreTheBody_ = true;
     }
     QPointer<kit::editor::Editor> editor = editor_;
     applyRemote([&] { editor->execute(std::make_shared<ReplaceDocumentRequest>(*nodes)); },
@@ -171,6 +174,8 @@ void RealtimeEditorController::onLocalDocumentChanged(const kit::editor::Documen
         logChangesWithOrigins(changes);
         bool sent = false;
         if (args_.difflessDeltas && !remoteDocumentWasEmpty_ && !args_.document->isEmpty()) {
+            // The body goes on from here without the lines converted last.
+            linesAreTheBody_ = false;
             const ChangeLogConversion conversion = changeConverter_.convert(changes);
             if (conversion.kind == ChangeLogConversion::Kind::delta) {
                 args_.onLocalChange(conversion.delta);
@@ -180,9 +185,16 @@ void RealtimeEditorController::onLocalDocumentChanged(const kit::editor::Documen
             }
         }
         if (!sent) {
-            const kit::Delta whole = documentLines_.toDelta(*args_.document);
+            bool same = false;
+            const kit::Delta whole = documentLines_.toDelta(*args_.document, &same);
             if (args_.difflessDeltas) changeConverter_.updateInternalDocumentRepresentation();
-            args_.onLocalReplace(whole);
+            // Lines given what the body does not hold (a task line its task's fields, as the
+            // tasks of a long list come in) leave the body as it was: nothing to compare or send.
+            if (!same || !linesAreTheBody_) {
+                linesAreTheBody_ = false;
+                args_.onLocalReplace(whole);
+            }
+            linesAreTheBody_ = true;
         }
         remoteDocumentWasEmpty_ = false;
     } catch (...) {

@@ -76,6 +76,9 @@ private:
     DocumentChangeLogToDeltaConverter changeConverter_;
     // The whole document's delta handed on after each local edit, converted line by line.
     EditorDocumentLines documentLines_;
+    // Whether the lines converted last are the body the editor shows (none came from the helper
+    // since): a local change that leaves them as they were then has nothing to send.
+    bool linesAreTheBody_ = false;
     kit::Subscription listening_;
     bool remoteDocumentWasEmpty_ = false;
     bool acceptsEdits_ = false;

@@ -14,6 +14,7 @@
 #include "kit/json/json.h"
 
 #include <limits>
+#include <span>
 #include <typeinfo>
 
 namespace quillane {
@@ -200,7 +201,7 @@ QString paragraphBlockType(const DeltaAttributes& attributes) {
     return type;
 }
 
-NodePtr decodeLine(const std::vector<DeltaOperation>& line) {
+NodePtr decodeLine(std::span<const DeltaOperation> line) {
     const DeltaAttributes& last = line.back().attributes;
     const QString nodeId = requiredText(last, keys::kNodeId);
     // The line's text operations, the line end's newline cut off.
@@ -285,7 +286,7 @@ bool joins(const kit::DeltaOperation& last, const kit::DeltaOperation& op) {
 
 }  // namespace
 
-kit::Delta EditorDocumentLines::toDelta(const kit::editor::Document& document) {
+kit::Delta EditorDocumentLines::toDelta(const kit::editor::Document& document, bool* unchanged) {
     const std::size_t count = static_cast<std::size_t>(document.nodeCount());
     const std::vector<NodePtr>* inOrder = document.nodesInOrder();
     const auto nodeAt = [&document](std::size_t i) { return document.nodeAt(static_cast<int>(i)); };
@@ -315,6 +316,10 @@ kit::Delta EditorDocumentLines::toDelta(const kit::editor::Document& document) {
     for (std::size_t i = head; i < known - tail; ++i) replacedOperations += lines_[i].operations.size();
     std::vector<kit::DeltaOperation> replacement;
     for (const auto& line : converted) replacement.insert(replacement.end(), line.operations.begin(), line.operations.end());
+    if (unchanged) {
+        *unchanged = count == known;
+        for (std::size_t i = 0; *unchanged && i < converted.size(); ++i) *unchanged = converted[i].operations == lines_[head + i].operations;
+    }
     if (count == known) {
         // As many lines as before (a line edited): the new ones take the places of the old.
         for (std::size_t i = 0; i < converted.size(); ++i) lines_[head + i] = std::move(converted[i]);
@@ -422,14 +427,15 @@ kit::Delta EditorDocumentToDeltaConverter::nodeToDelta(const NodePtr& node) {
 std::vector<NodePtr> EditorDocumentToDeltaConverter::deltaToNodes(const kit::Delta& delta) {
     DeltaDocument::validateDeltaDocument(delta);
     std::vector<NodePtr> nodes;
-    std::vector<DeltaOperation> line;
-    for (const auto& op : delta.operations()) {
-        line.push_back(op);
-        if (!endsLine(op)) continue;
-        nodes.push_back(decodeLine(line));
-        line.clear();
+    // Each line read where it stands in the body, its operations not copied.
+    const std::vector<DeltaOperation>& ops = delta.operations();
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        if (!endsLine(ops[i])) continue;
+        nodes.push_back(decodeLine(std::span(ops).subspan(start, i + 1 - start)));
+        start = i + 1;
     }
-    if (!line.empty()) throw OrphanedOperationsError(std::move(line));
+    if (start < ops.size()) throw OrphanedOperationsError(std::vector<DeltaOperation>(ops.begin() + std::ptrdiff_t(start), ops.end()));
     return nodes;
 }
 

@@ -54,8 +54,10 @@ public:
 // once its last holder has let go of it).
 class EditorDocumentLines {
 public:
-    // The same delta as EditorDocumentToDeltaConverter::editorDocumentToDelta(document).
-    kit::Delta toDelta(const kit::editor::Document& document);
+    // The same delta as EditorDocumentToDeltaConverter::editorDocumentToDelta(document). With
+    // `unchanged`: whether it holds the operations it held the time before (the lines changed
+    // only in what the body does not hold, as a task line given its task's fields).
+    kit::Delta toDelta(const kit::editor::Document& document, bool* unchanged = nullptr);
     // Takes `nodes`, decoded from `body`, as the nodes converted last: a task line whose line in
     // the body is the one the node converts to keeps the body's operation (checked without
     // converting it), so that the first edit after a body arrives converts only what it changed

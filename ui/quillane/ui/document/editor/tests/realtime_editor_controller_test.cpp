@@ -7,6 +7,7 @@
 
 #include "kit/async/exception.h"
 #include "kit/editor/input/common_editor_operations.h"
+#include "kit/editor/model/delete_requests.h"
 #include "kit/editor/model/document_composer.h"
 #include "kit/editor/model/mutable_document.h"
 #include "kit/editor/model/standard_request_handlers.h"
@@ -15,6 +16,8 @@
 #include "kit/json/json.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace quillane {
 namespace realtime_editor_controller_test {
@@ -103,6 +106,56 @@ TEST(RealtimeEditorControllerTest, LocalEditsLeaveWholeOrAsDeltasByTheFlag) {
         EXPECT_TRUE(hasBreadcrumb(*f.errors, "Updated contents with delta document change"));
         EXPECT_TRUE(hasBreadcrumb(*f.errors, "Replaced contents with delta document"));
     }
+}
+
+// Lines made again as they were (a task line given its task's fields) leave the body as it was:
+// nothing is sent. What a remote change left is compared again: an edit back to the body of
+// before it is sent, and so is one after an empty body's fallback line.
+TEST(RealtimeEditorControllerTest, AChangeThatLeavesTheBodyAsItWasSendsNothing) {
+    const auto linesMadeAgain = [](Fixture& f) {
+        std::vector<kit::editor::NodePtr> copies;
+        for (const auto& node : f.document->nodes()) copies.push_back(node->copyWithMetadata(node->metadata()));
+        f.editor.execute(std::make_shared<ReplaceDocumentRequest>(copies));
+    };
+    const struct {
+        const char* what;
+        std::function<void(Fixture&)> before;
+        std::function<void(Fixture&)> edit;
+        std::size_t replacesSent;
+    } cases[] = {
+        {"lines made again after the body came", [](Fixture&) {}, linesMadeAgain, 0},
+        {"lines made again after a typed key", [](Fixture& f) { f.type("p", 3, "x"); }, linesMadeAgain, 0},
+        {"a typed key", [](Fixture&) {}, [](Fixture& f) { f.type("p", 3, "x"); }, 1},
+        {"a key that takes back what a remote change typed",
+         [](Fixture& f) {
+             const Delta change = delta(R"([{"retain":3},{"insert":"X","attributes":{"node_id":"p"}}])");
+             f.controller->changeContents(delta(kBody).compose(change), change);
+         },
+         [](Fixture& f) {
+             f.editor.execute(std::make_shared<kit::editor::DeleteContentRequest>(
+                 kit::editor::DocumentRange{kit::editor::textPosition("p", 3), kit::editor::textPosition("p", 4)}));
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f(false);
+        f.controller->replaceContents(delta(kBody));
+        c.before(f);
+        const std::size_t before = f.replaces.size();
+        c.edit(f);
+        EXPECT_EQ(f.replaces.size() - before, c.replacesSent);
+        if (c.replacesSent) {
+            EXPECT_EQ(f.replaces.back(), Converter::editorDocumentToDelta(*f.document));
+        }
+        EXPECT_TRUE(f.changes.empty());
+    }
+    // After a body that was empty, the fallback line made again is still sent whole.
+    Fixture empty(false);
+    empty.controller->replaceContents(Delta());
+    linesMadeAgain(empty);
+    ASSERT_EQ(empty.replaces.size(), 1u);
+    EXPECT_EQ(empty.replaces[0], Converter::editorDocumentToDelta(*empty.document));
 }
 
 TEST(RealtimeEditorControllerTest, EmptyRemoteContentShowsTheFallbackAndSendsItWholeOnce) {
