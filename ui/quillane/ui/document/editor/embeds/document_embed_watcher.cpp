@@ -25,12 +25,13 @@ std::optional<zyn::UtcDateTime> utc(const std::optional<zyn::Iso8601Value>& valu
     return std::get<zyn::LocalDateTime>(*value).toUtcDateTime();
 }
 
-// Changes that can add or take away task lines.
+// Changes that can add or take away task lines (lines inserted and removed, the commonest,
+// asked first: a body put in whole is thousands of them).
 bool changesStructure(const DocumentChange& change) {
-    return dynamic_cast<const SublistConvertedToTaskEvent*>(&change) || dynamic_cast<const TaskMovedToAnotherDocumentEvent*>(&change) ||
+    return dynamic_cast<const NodeInsertedEvent*>(&change) || dynamic_cast<const NodeRemovedEvent*>(&change) ||
+           dynamic_cast<const SublistConvertedToTaskEvent*>(&change) || dynamic_cast<const TaskMovedToAnotherDocumentEvent*>(&change) ||
            dynamic_cast<const TaskConvertedToNodeEvent*>(&change) || dynamic_cast<const NodeConvertedToTaskEvent*>(&change) ||
-           dynamic_cast<const TaskConvertedToSublistEvent*>(&change) || dynamic_cast<const NodeRemovedEvent*>(&change) ||
-           dynamic_cast<const NodeInsertedEvent*>(&change);
+           dynamic_cast<const TaskConvertedToSublistEvent*>(&change);
 }
 
 // A "/" command that starts or ends changes a task line's title without changing its text: the
@@ -135,8 +136,10 @@ void DocumentEmbedWatcher::onDocumentChanged(const DocumentChangeLog& changes) {
     QStringList edited;
     for (const auto& change : changes) {
         if (!change) continue;
-        if (changesStructure(*change)) {
+        if (!structureChanged && changesStructure(*change)) {
             structureChanged = true;
+        } else if (structureChanged && (dynamic_cast<const NodeInsertedEvent*>(change.get()) || dynamic_cast<const NodeRemovedEvent*>(change.get()))) {
+            continue;
         } else if (dynamic_cast<const TextInsertionEvent*>(change.get()) || dynamic_cast<const TextDeletedEvent*>(change.get()) ||
                    marksSlashCommand(*change)) {
             if (!edited.contains(change->nodeId())) edited << change->nodeId();

@@ -93,6 +93,8 @@ EditRequests cancelledTriggerMarks(const kit::editor::Document& document, const 
         const auto* node = dynamic_cast<const TextNode*>(document.nodeById(id).get());
         if (!node) continue;
         const QString& text = node->text().text();
+        // Most lines hold no trigger: a search for each first character says so fastest.
+        if (std::none_of(firsts.begin(), firsts.end(), [&text](QChar first) { return text.contains(first); })) continue;
         std::fill(nextAt.begin(), nextAt.end(), 0);
         for (qsizetype at = 0; at < text.size(); ++at) {
             if (!firsts.contains(text[at])) continue;
