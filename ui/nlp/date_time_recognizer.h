@@ -34,8 +34,8 @@ public:
     // Compiles every pattern of the recognizer's tables for both engines, as the first
     // recognitions would one by one (well over 100 ms for the first text). The patterns are the
     // process's, shared by every recognizer. Safe on any thread, also while another thread
-    // recognizes: an editor calls it on a worker as it opens, so that the first keys typed need
-    // not wait for it.
+    // recognizes: an editor calls it on a worker once its lines take the keyboard (or a moment
+    // after it opens), so that the first keys typed need not wait for it.
     static void preparePatterns();
 
 private:

@@ -34,6 +34,7 @@
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
+#include "ui/zyn_native_regex/native_regex.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,8 +45,11 @@
 #include <QRegion>
 #include <QScreen>
 #include <QTest>
+#include <QThreadPool>
 #include <QWheelEvent>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <unordered_set>
 
@@ -109,6 +113,8 @@ protected:
     std::function<void(ZynDocumentEditorIntegrations&)> preparePage;
     // The page behind the lines is one colour (the window's background).
     bool plainBackground = false;
+    // Task lines' titles offer the due dates typed into them.
+    bool recognizeDueDates = false;
 
     void open(std::vector<NodePtr> nodes, std::optional<DocumentSelection> selection, bool dark = false) {
         document = std::make_shared<MutableDocument>(std::move(nodes));
@@ -156,6 +162,7 @@ protected:
             props.openTalk = [this](std::optional<int> index, std::optional<QRectF> line) { talks.emplace_back(index, line); };
         props.dark = dark;
         props.plainBackground = plainBackground;
+        props.recognizeDueDates = recognizeDueDates;
         // A gutter for the line's "+".
         props.documentPadding = QMarginsF(52, 16, 0, 12);
         window.resize(700, 500);
@@ -1779,6 +1786,25 @@ TEST_F(ZynDocumentEditorTest, APressOutsideTheEditorLeavesItAndClosesItsMenu) {
 
 // A caret inside a link shows the link's address in the formatting toolbar, with the keys still in
 // the editor; a caret in plain text, or right after the link, shows no toolbar.
+// In a process of its own, where no pattern is compiled yet: once the lines of an editor that
+// recognizes due dates take the keyboard, the date patterns are compiled on a worker, ready for
+// the first key (not as the editor is made: see the open of a long list in bench/README.md).
+TEST_F(ZynDocumentEditorTest, TheDatePatternsAreCompiledOnceTheLinesTakeTheKeyboard) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const quint64 before = zyn::compiledRegexCount();
+            recognizeDueDates = true;
+            open({taskLine("t", "Call mum")}, DocumentSelection::collapsed(textPosition(QStringLiteral("t"), 8)));
+            const bool hasKeyboard = keys()->hasFocus();
+            QThreadPool::globalInstance()->waitForDone();
+            const quint64 compiled = zyn::compiledRegexCount() - before;
+            if (!hasKeyboard || compiled < 200) std::fprintf(stderr, "keyboard %d, %llu patterns compiled\n", int(hasKeyboard), static_cast<unsigned long long>(compiled));
+            std::exit(hasKeyboard && compiled >= 200 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(ZynDocumentEditorTest, ACaretInsideALinkShowsItsAddressAndTheKeysStayInTheEditor) {
     AttributedText text(QStringLiteral("see the site now"));
     text.addAttribution(std::make_shared<LinkAttribution>(QStringLiteral("https://example.org")), 8, 11);
