@@ -474,35 +474,51 @@ public:
     using Factory = std::function<kit::Stream<IpcValue>()>;
 
     ReconnectingStream(Factory factory, std::shared_ptr<detail::ClientChannelState> channel)
-        : factory_(std::move(factory)), channel_(std::move(channel)), outer_(kit::StreamKind::Broadcast) {}
+        : factory_(std::move(factory)), channel_(std::move(channel)) {}
 
     // The stream handle and each listener's subscription keep this object alive; dropping both
-    // releases it. Listeners share one inner server stream.
+    // releases it. Listeners share one inner server stream, which starts with the first of them
+    // and stops when the last goes. A value of the inner stream reaches each listener as it is,
+    // not copied on the way (a page of tasks is megabytes of values).
     kit::Stream<IpcValue> stream() {
-        std::weak_ptr<ReconnectingStream> weak = weak_from_this();
-        outer_.setOnListen([weak] {
-            if (auto self = weak.lock()) self->listen();
-        });
-        outer_.setOnCancel([weak] {
-            if (auto self = weak.lock()) self->dispose();
-        });
         return kit::Stream<IpcValue>::create(true, [self = shared_from_this()](const std::shared_ptr<kit::StreamSink<IpcValue>>& sink) {
-            std::weak_ptr<kit::StreamSink<IpcValue>> target = sink;
-            auto forwarding = std::make_shared<kit::Subscription>(self->outer_.stream().listen(
-                [target](const IpcValue& value) {
-                    if (auto s = target.lock()) s->add(value);
-                },
-                [target](std::exception_ptr error) {
-                    if (auto s = target.lock()) s->addError(std::move(error));
-                },
-                [target] {
-                    if (auto s = target.lock()) s->close();
-                }));
-            sink->addResource(kit::Subscription([self, forwarding] { forwarding->cancel(); }));
+            if (self->closed_) {
+                sink->close();
+                return;
+            }
+            self->sinks_.push_back(sink);
+            const kit::StreamSink<IpcValue>* listener = sink.get();
+            sink->addResource(kit::Subscription([self, listener] { self->removeListener(listener); }));
+            if (self->sinks_.size() == 1) self->listen();
         });
     }
 
 private:
+    // The listeners as they are now, each kept alive while it is told something (one may cancel
+    // itself or another meanwhile).
+    std::vector<std::shared_ptr<kit::StreamSink<IpcValue>>> listeners() const {
+        std::vector<std::shared_ptr<kit::StreamSink<IpcValue>>> live;
+        for (const auto& weak : sinks_)
+            if (auto sink = weak.lock()) live.push_back(std::move(sink));
+        return live;
+    }
+
+    void removeListener(const kit::StreamSink<IpcValue>* listener) {
+        const auto gone = std::erase_if(sinks_, [listener](const std::weak_ptr<kit::StreamSink<IpcValue>>& weak) {
+            const auto sink = weak.lock();
+            return !sink || sink.get() == listener;
+        });
+        if (gone > 0 && sinks_.empty()) dispose();
+    }
+
+    void closeListeners() {
+        closed_ = true;
+        const auto live = listeners();
+        sinks_.clear();
+        for (const auto& sink : live) sink->close();
+        dispose();
+    }
+
     void listen() {
         if (!observing_) {
             observing_ = true;
@@ -536,7 +552,8 @@ private:
         kit::Stream<IpcValue> inner = factory_();
         inner_ = inner.listen(
             [weak](const IpcValue& value) {
-                if (auto self = weak.lock()) self->outer_.add(value);
+                if (auto self = weak.lock())
+                    for (const auto& sink : self->listeners()) sink->add(value);
             },
             [weak](std::exception_ptr error) {
                 if (auto self = weak.lock()) self->innerError(std::move(error));
@@ -544,7 +561,7 @@ private:
             [weak, generation] {
                 auto self = weak.lock();
                 if (!self || self->generation_ != generation) return;
-                self->outer_.close();
+                self->closeListeners();
             });
     }
 
@@ -558,7 +575,7 @@ private:
                 [weak = weak_from_this()] {
                     runReporting([&weak] {
                         auto self = weak.lock();
-                        if (self && self->outer_.hasListener()) self->listen();
+                        if (self && !self->sinks_.empty()) self->listen();
                     });
                 },
                 Qt::QueuedConnection);
@@ -568,7 +585,7 @@ private:
             ++generation_;
             if (observing_) deferListen();
         } else {
-            outer_.addError(std::move(error));
+            for (const auto& sink : listeners()) sink->addError(error);
         }
     }
 
@@ -589,7 +606,8 @@ private:
     std::optional<kit::Subscription> inner_;
     std::vector<std::function<void()>> deferred_;
     int generation_ = 0;
-    kit::StreamController<IpcValue> outer_;
+    std::vector<std::weak_ptr<kit::StreamSink<IpcValue>>> sinks_;
+    bool closed_ = false;
 };
 
 }  // namespace
