@@ -1,6 +1,11 @@
 # Shared settings for every target of the project.
 set(QUILLANE_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(QUILLANE_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # Comparing dynamic types with `typeid(*pointer)` of a smart pointer evaluates its `operator*`,
+  # as meant; clang warns of any call there.
+  list(APPEND QUILLANE_WARNINGS -Wno-potentially-evaluated-expression)
+endif()
 if(QUILLANE_WERROR)
   list(APPEND QUILLANE_WARNINGS -Werror)
 endif()
@@ -40,6 +45,11 @@ function(quillane_add_pch name header)
   # `#pragma once` in the units that include them again ("redefinition of ..." right after a
   # header it holds had changed). Four headers a build; the units that use one are still cached.
   set_target_properties(${name} PROPERTIES AUTOMOC OFF CXX_COMPILER_LAUNCHER "" C_COMPILER_LAUNCHER "")
+  # clang writes the time it was built into a header; without it, the header is the same in
+  # every build of the same sources, and so are the cached units that read it.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
 endfunction()
 set(json_pch_deps Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
 quillane_add_pch(quillane_pch kit/pch/base.h Qt6::Core QCoro6::Core)

@@ -31,7 +31,7 @@ DevServer::DevServer(const QString& dataDir, QObject* parent)
       deltas_(*db_, events_),
       channel_(events_, accounts_, script_),
       router_(channel_),
-      rest_(dir_, *db_, accounts_, events_, tokens_),
+      rest_(dir_, accounts_, events_, tokens_),
       uploads_(dir_, events_, router_, rest_),
       makeWriter_([this](const QString& token) {
           const auto claims = tokens_.verify(token, nowSeconds());

@@ -143,9 +143,8 @@ json sourceAppJson(const SourceApp& app) {
 
 }  // namespace
 
-RestApi::RestApi(const DataDir& dir, kit::SqlDatabase& db, AccountStore& accounts, EventStore& events,
-                 const TokenService& tokens)
-    : dir_(dir), db_(db), accounts_(accounts), events_(events), tokens_(tokens) {}
+RestApi::RestApi(const DataDir& dir, AccountStore& accounts, EventStore& events, const TokenService& tokens)
+    : dir_(dir), accounts_(accounts), events_(events), tokens_(tokens) {}
 
 const std::vector<RestApi::Route>& RestApi::routes() {
     static const std::vector<Route> all{

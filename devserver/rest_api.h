@@ -33,8 +33,7 @@ struct StoreOutcome;
 // the calls that act for a user require one.
 class RestApi {
 public:
-    RestApi(const DataDir& dir, kit::SqlDatabase& db, AccountStore& accounts, EventStore& events,
-            const TokenService& tokens);
+    RestApi(const DataDir& dir, AccountStore& accounts, EventStore& events, const TokenService& tokens);
 
     // The address of this server as links point back to it ("http://127.0.0.1:1234").
     void setBaseUrl(QString baseUrl) { baseUrl_ = std::move(baseUrl); }
@@ -158,7 +157,6 @@ private:
     HttpResponse endMeeting(const Call& call);
 
     const DataDir& dir_;
-    kit::SqlDatabase& db_;
     AccountStore& accounts_;
     EventStore& events_;
     const TokenService& tokens_;

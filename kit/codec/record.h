@@ -316,8 +316,9 @@ private:
         T out{};
         std::array<bool, count + 1> filled{};
         std::optional<ValueError> error;
-        for (const auto& [key, value] : map) {
-            auto name = field_identifier(key);
+        for (const auto& entry : map) {
+            const Value& value = entry.second;
+            auto name = field_identifier(entry.first);
             if (!name) return std::unexpected(name.error());
             for_each_field([&](const auto& f, std::size_t at) {
                 if (error || *name != f.name) return;

@@ -60,9 +60,10 @@ public:
     ValueMap& operator=(ValueMap&&) noexcept;
     ~ValueMap();
 
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
-    void reserve(std::size_t n) { entries_.reserve(n); }
+    // Inline, below Value: the entries' type is complete only there.
+    std::size_t size() const;
+    bool empty() const;
+    void reserve(std::size_t n);
 
     // Inserts or replaces; returns true when the key was new.
     bool insert(Value key, Value value);
@@ -203,6 +204,9 @@ private:
         data_;
 };
 
+inline std::size_t ValueMap::size() const { return entries_.size(); }
+inline bool ValueMap::empty() const { return entries_.empty(); }
+inline void ValueMap::reserve(std::size_t n) { entries_.reserve(n); }
 inline std::vector<ValueMap::Entry>::const_iterator ValueMap::begin() const { return entries_.begin(); }
 inline std::vector<ValueMap::Entry>::const_iterator ValueMap::end() const { return entries_.end(); }
 

@@ -13,6 +13,34 @@
 
 namespace kit {
 
+// How a route of an OverlayHost shows and closes (OverlayHost::RouteOptions). Defined outside the
+// host so that its members' defaults are complete where the host's functions take it as a
+// defaulted argument.
+struct OverlayRouteOptions {
+    bool barrier = false;             // the pointer cannot reach what lies below
+    bool barrierDismissible = false;  // a press on the barrier pops the route
+    QColor barrierColor = Qt::transparent;
+    // Runs when the route starts to close, before focus goes back to where it was.
+    std::function<void()> onClosing;
+    // Without one the content is deleted when the route closes. With one the route closes
+    // all the same (result delivered, focus back, the pointer reaching what lies below), but
+    // the content stays shown, ignoring the pointer and keyboard, until the transition calls
+    // `finished` (a fade-out); then the host deletes it. Content still closing when the host
+    // goes is deleted with it.
+    std::function<void(std::function<void()> finished)> closeTransition;
+    // The route's identity for route listeners: one constant per kind of route, compared
+    // by address (a value built apart with the same content is another identity); none for
+    // most routes.
+    const void* settings = nullptr;
+    // The page of the window's navigation the route belongs to (see markNavigationPage):
+    // the route closes, with every route above it, once that page is deleted or hidden
+    // (other than with its window). None: it stays until popped.
+    QPointer<QWidget> page;
+    // A press on the barrier closes the route and goes on to what lies below it, with the
+    // rest of its click: one press opens the control the user aimed at.
+    bool barrierPassesPress = false;
+};
+
 // The layer above a window's content: free entries (tooltips, snackbars) and a stack of routes
 // (popovers, modals). It covers the whole root but reacts to the pointer only where an entry
 // or route shows, or everywhere while the top route has a barrier. Escape pops the top route;
@@ -21,30 +49,7 @@ namespace kit {
 class OverlayHost final : public QWidget {
     Q_OBJECT
 public:
-    struct RouteOptions {
-        bool barrier = false;             // the pointer cannot reach what lies below
-        bool barrierDismissible = false;  // a press on the barrier pops the route
-        QColor barrierColor = Qt::transparent;
-        // Runs when the route starts to close, before focus goes back to where it was.
-        std::function<void()> onClosing;
-        // Without one the content is deleted when the route closes. With one the route closes
-        // all the same (result delivered, focus back, the pointer reaching what lies below), but
-        // the content stays shown, ignoring the pointer and keyboard, until the transition calls
-        // `finished` (a fade-out); then the host deletes it. Content still closing when the host
-        // goes is deleted with it.
-        std::function<void(std::function<void()> finished)> closeTransition;
-        // The route's identity for route listeners: one constant per kind of route, compared
-        // by address (a value built apart with the same content is another identity); none for
-        // most routes.
-        const void* settings = nullptr;
-        // The page of the window's navigation the route belongs to (see markNavigationPage):
-        // the route closes, with every route above it, once that page is deleted or hidden
-        // (other than with its window). None: it stays until popped.
-        QPointer<QWidget> page;
-        // A press on the barrier closes the route and goes on to what lies below it, with the
-        // rest of its click: one press opens the control the user aimed at.
-        bool barrierPassesPress = false;
-    };
+    using RouteOptions = OverlayRouteOptions;
 
     // What route listeners hear: a route pushed, popped (also each route a popRoute() pops
     // above its own), closed alone by removeRoute(), and the host's end (no content then).

@@ -83,7 +83,9 @@ protected:
 // reaches the sidebar; Bob's list offers to leave it (also as the touch menu a finger held on its
 // tile opens); "Delete list" asks first.
 TEST_F(AllListsAcrossProcesses, TheTreeFoldsStarsAndAsksBeforeDeleting) {
-    auto [alice, bob, bobId] = aliceAndBobDevices();
+    auto devices = aliceAndBobDevices();
+    auto& alice = devices.alice;
+    auto& bob = devices.bob;
     ASSERT_FALSE(HasFailure());
     takeAppearance(alice);
     const std::string groceries = newId(), milk = newId(), work = newId(), shared = newId();
@@ -135,7 +137,7 @@ TEST_F(AllListsAcrossProcesses, TheTreeFoldsStarsAndAsksBeforeDeleting) {
     };
     for (const auto& [key, expected] : walk) {
         keys(window, key);
-        EXPECT_TRUE(until([&] { return (on = keyboardOn()) == expected; }, 5000)) << key << ": " << on << " instead of " << expected << inputTrace(alice);
+        EXPECT_TRUE(until([&, &expected = expected] { return (on = keyboardOn()) == expected; }, 5000)) << key << ": " << on << " instead of " << expected << inputTrace(alice);
     }
     EXPECT_EQ(command(alice, {{"method", "shell"}})["shell"].value("route", std::string()), "/all-lists") << "the keys opened nothing";
 

@@ -51,7 +51,10 @@ protected:
         json body;
     };
     SharedTask aliceSharesATaskWithBob() {
-        auto [a, b, bob] = aliceAndBobDevices();
+        auto devices = aliceAndBobDevices();
+        auto& a = devices.alice;
+        auto& b = devices.bob;
+        auto& bob = devices.bobId;
         const std::string t = newId();
         EXPECT_EQ(ok(a, {{"method", "createTask"}, {"title", "Shopping"}, {"taskId", t}}).value("taskId", std::string()), t);
         ok(a, {{"method", "sendEvent"}, {"event", {{"id", t}, {"userUuid", bob}, {"runtimeType", "individualAccessGranted"}}}});
@@ -61,7 +64,11 @@ protected:
     // change log with `diffless`, else whole bodies) and in Bob's probe, each seeing the other. A
     // failure says which step it waited for and what the devices and the stand-in held then.
     ::testing::AssertionResult openInAlicesWindowAndBobsProbe(const SharedTask& shared, bool diffless) {
-        auto& [a, b, bob, t, body] = shared;
+        Device& a = shared.alice;
+        Device& b = shared.bob;
+        const std::string& bob = shared.bobId;
+        const std::string& t = shared.task;
+        const json& body = shared.body;
         const auto jobsOf = [&](Device& device) {
             return databaseRows(device.databaseFile(), QStringLiteral("SELECT * FROM jobs")).dump();
         };
@@ -120,7 +127,12 @@ protected:
 };
 
 TEST_F(BodyAcrossProcesses, TwoUsersTypeInOneBodySeeEachOtherAndEndEqual) {
-    auto [a, b, bob, t, body] = aliceSharesATaskWithBob();
+    auto shared = aliceSharesATaskWithBob();
+    auto& a = shared.alice;
+    auto& b = shared.bob;
+    auto& bob = shared.bobId;
+    auto& t = shared.task;
+    auto& body = shared.body;
     // The new task's empty notes may be sent already, by the task's creation: one more empty
     // body changes nothing.
     ok(a, {{"method", "createBody"}, {"body", body}});
@@ -228,7 +240,12 @@ TEST_F(BodyAcrossProcesses, ASharedListsBodyTakesALostReplyTwoRemoteChangesAndAn
 // window, both stored rows and the server end on one body with both edits whole.
 TEST_F(BodyAcrossProcesses, AliceTypesIntoTheVisibleEditorWhileBobEditsAndBothEndEqual) {
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is needed";
-    auto [a, b, bob, t, body] = aliceSharesATaskWithBob();
+    auto shared = aliceSharesATaskWithBob();
+    auto& a = shared.alice;
+    auto& b = shared.bob;
+    auto& bob = shared.bobId;
+    auto& t = shared.task;
+    auto& body = shared.body;
     // The task's creation has sent its empty notes and had their reply (the server holds them and
     // Alice's queue is empty); one more empty body keeps them as they are, so her device counts on
     // from the server's version.
@@ -306,7 +323,12 @@ class BodyLinesAcrossProcesses : public BodyAcrossProcesses, public ::testing::W
 TEST_P(BodyLinesAcrossProcesses, TypedDividersAndNewTaskLinesReachBothDevicesAndTheStandIn) {
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is needed";
     const bool diffless = GetParam();
-    auto [a, b, bob, t, body] = aliceSharesATaskWithBob();
+    auto shared = aliceSharesATaskWithBob();
+    auto& a = shared.alice;
+    auto& b = shared.bob;
+    auto& bob = shared.bobId;
+    auto& t = shared.task;
+    auto& body = shared.body;
     ASSERT_TRUE(openInAlicesWindowAndBobsProbe({a, b, bob, t, body}, diffless));
 
     const auto line = [](const char* id) { return kit::DeltaAttributes{{QStringLiteral("node_id"), id}}; };
@@ -389,7 +411,12 @@ TEST_P(BodyLinesAcrossProcesses, TypedDividersAndNewTaskLinesReachBothDevicesAnd
 // shows both lines under their node ids, and what she types next goes on without losing either.
 TEST_F(BodyAcrossProcesses, ATaskOnTwoLinesFromAnotherDeviceShowsBothAndStaysWhileAliceTypes) {
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is needed";
-    auto [a, b, bob, t, body] = aliceSharesATaskWithBob();
+    auto shared = aliceSharesATaskWithBob();
+    auto& a = shared.alice;
+    auto& b = shared.bob;
+    auto& bob = shared.bobId;
+    auto& t = shared.task;
+    auto& body = shared.body;
     ASSERT_TRUE(openInAlicesWindowAndBobsProbe({a, b, bob, t, body}, true));
 
     const auto attributes = [](const char* id, std::initializer_list<std::pair<const char*, json>> more) {

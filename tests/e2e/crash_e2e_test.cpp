@@ -792,7 +792,7 @@ TEST_F(WindowKilledRightAfterTheUserActs, WhatItShowedIsStoredOnceAndShowsInTheN
     }
     for (const auto& [id, newTitle] : renamed) {
         std::string last;
-        EXPECT_TRUE(until([&] { return (last = storedTitle(id)) == newTitle; }, 10000)) << id << ": the stand-in's last title " << last;
+        EXPECT_TRUE(until([&, &id = id, &newTitle = newTitle] { return (last = storedTitle(id)) == newTitle; }, 10000)) << id << ": the stand-in's last title " << last;
     }
     std::printf("WindowKilledRightAfterTheUserActs seed %u: window kills %d, words %zu, ticks %zu, renames %zu\n", seed, rounds, typed.size(),
                 ticked.size(), renamed.size());

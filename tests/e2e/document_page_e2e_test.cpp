@@ -157,7 +157,10 @@ TEST_F(DocumentPageAcrossProcesses, AListShowsTheCoverChosenForItOnEveryDevice) 
 }
 
 TEST_F(DocumentPageAcrossProcesses, ShareFindsBobByHisAddressListsHimAndCopiesTheLink) {
-    const auto [bobId, alicePtr, bobPtr] = aliceAndBob();
+    const auto pair = aliceAndBob();
+    auto& bobId = std::get<0>(pair);
+    auto& alicePtr = std::get<1>(pair);
+    auto& bobPtr = std::get<2>(pair);
     ASSERT_TRUE(alicePtr && bobPtr);
     Device& alice = *alicePtr;
     Device& bob = *bobPtr;
@@ -631,7 +634,10 @@ TEST_F(DocumentPageAcrossProcesses, ARefusedChangeOfTheBodyIsShownAndTheLineGoes
 // Bob opens the list Alice shared with him at its address: each one's line shows in the other's
 // window.
 TEST_F(DocumentPageAcrossProcesses, BobOpensTheSharedListAndEachSeesTheOthersLine) {
-    const auto [bobId, alicePtr, bobPtr] = aliceAndBob();
+    const auto pair = aliceAndBob();
+    auto& bobId = std::get<0>(pair);
+    auto& alicePtr = std::get<1>(pair);
+    auto& bobPtr = std::get<2>(pair);
     ASSERT_TRUE(alicePtr && bobPtr);
     Device& alice = *alicePtr;
     Device& bob = *bobPtr;

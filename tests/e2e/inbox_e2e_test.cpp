@@ -432,7 +432,10 @@ protected:
 TEST_F(InboxAcrossProcesses, ADictationFromTheTalkShortcutLandsItsTaskInTheInbox) {
     hearTheSinks();
     // The microphone is granted (the sound server has a source): the tutorial alone stands before.
-    auto [alice, window, shown] = dictationAtAlicesInbox();
+    auto dictation = dictationAtAlicesInbox();
+    auto& alice = dictation.alice;
+    auto& window = dictation.window;
+    auto& shown = dictation.shown;
     ASSERT_FALSE(HasFailure());
     EXPECT_EQ(shown["main"].value("label", std::string()), "Done");
     EXPECT_FALSE(shown["main"].value("enabled", true)) << "no sound yet";
@@ -534,7 +537,10 @@ TEST_F(InboxAcrossProcesses, ADictationFromTheTalkShortcutLandsItsTaskInTheInbox
 // the Inbox holds a task with the words (recognition is approximate: only "milk" is asked for).
 TEST_F(InboxAcrossProcesses, ASpokenDictationLandsItsWordsInTheInbox) {
     hearTheSinks();
-    auto [alice, window, shown] = dictationAtAlicesInbox();
+    auto dictation = dictationAtAlicesInbox();
+    auto& alice = dictation.alice;
+    auto& window = dictation.window;
+    auto& shown = dictation.shown;
     ASSERT_FALSE(HasFailure());
 
     std::string error;
@@ -561,7 +567,9 @@ TEST_F(InboxAcrossProcesses, ASpokenDictationLandsItsWordsInTheInbox) {
 TEST_F(InboxAcrossProcesses, ADictationAtAListsLineLandsRightAfterIt) {
     hearTheSinks();
     const std::string list = newId();
-    const auto [alice, window] = aliceInANewList(list);
+    const auto atList = aliceInANewList(list);
+    auto& alice = atList.alice;
+    auto& window = atList.window;
     ASSERT_FALSE(HasFailure());
     type("first");
     key("Return");
@@ -589,7 +597,9 @@ TEST_F(InboxAcrossProcesses, ADictationAtAListsLineLandsRightAfterIt) {
 TEST_F(InboxAcrossProcesses, EscapeRightAfterTheTalkTutorialsLetsGoGivesTheKeyboardBackToTheList) {
     hearTheSinks();
     const std::string list = newId();
-    const auto [alice, window] = aliceInANewList(list);
+    const auto atList = aliceInANewList(list);
+    auto& alice = atList.alice;
+    auto& window = atList.window;
     ASSERT_FALSE(HasFailure());
     const auto keyboard = [&] { return ok(alice, {{"method", "focus"}}); };
     const auto inEditor = [&] { return keyboard().value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos; };
@@ -609,7 +619,9 @@ TEST_F(InboxAcrossProcesses, EscapeRightAfterTheTalkTutorialsLetsGoGivesTheKeybo
 TEST_F(InboxAcrossProcesses, AScriptedDictationOnAListLandsItsParagraphTaskAndHeadingInOrder) {
     hearTheSinks();
     const std::string list = newId();
-    const auto [alice, window] = aliceInANewList(list);
+    const auto atList = aliceInANewList(list);
+    auto& alice = atList.alice;
+    auto& window = atList.window;
     ASSERT_FALSE(HasFailure());
     const std::string task = newId();
     std::string script = R"({"steps": [{"when": "end", "send": [
@@ -653,7 +665,10 @@ TEST_F(InboxAcrossProcesses, AScriptedDictationOnAListLandsItsParagraphTaskAndHe
 // back the smile and "Go again".
 TEST_F(InboxAcrossProcesses, ASilentBackendAClosedSocketAndALostConnectionShowTheirErrors) {
     hearTheSinks();
-    auto [alice, window, shown] = dictationAtAlicesInbox({{"answerHeartbeats", false}, {"steps", json::array()}});
+    auto dictation = dictationAtAlicesInbox({{"answerHeartbeats", false}, {"steps", json::array()}});
+    auto& alice = dictation.alice;
+    auto& window = dictation.window;
+    auto& shown = dictation.shown;
     ASSERT_FALSE(HasFailure());
     // The states of more than 30 s away: the submitting time-out, a connection coming back.
     const auto inState = [&](const std::string& state, int timeoutMs = 30000) { return talkInState(alice, state, &shown, timeoutMs); };
@@ -2982,7 +2997,9 @@ TEST_F(InboxAcrossProcesses, TheTasksPagesTabsAndSearchFilter) {
 // the feed with one read event; Escape closes it; Bob's next message stands for both entries,
 // Ctrl+U reads it and Backspace deletes both for good.
 TEST_F(InboxAcrossProcesses, TheFeedShowsBobsAssignmentOpensItAndMarksItRead) {
-    auto [a, b, bob] = aliceAndBobDevices();
+    auto devices = aliceAndBobDevices();
+    auto& a = devices.alice;
+    auto& b = devices.bob;
     fitWindow(a);
     const std::string t = newId();
     ok(b, {{"method", "createTask"}, {"title", "Review the draft"}, {"taskId", t}});
@@ -3001,7 +3018,9 @@ TEST_F(InboxAcrossProcesses, TheFeedShowsBobsAssignmentOpensItAndMarksItRead) {
     ASSERT_TRUE(until([&] { return ok(a, {{"method", "shell"}}).value("shell", json::object()).value("dark", true) == false; }));
     ASSERT_TRUE(feedWhere([](const json& f) { return f["tabs"].size() == 4u; })) << screen.dump();
     const json tabs = screen["screen"]["tabs"];
-    for (const auto& [index, name] : {std::pair{3, "lists"}, std::pair{1, "tasks"}, std::pair{2, "messages"}}) {
+    for (const auto& tab : {std::pair{3, "lists"}, std::pair{1, "tasks"}, std::pair{2, "messages"}}) {
+        const int index = tab.first;
+        const char* const name = tab.second;
         clickAt(rectOf(tabs[index]));
         ASSERT_TRUE(feedWhere([&](const json& f) { return f["tab"] == name; })) << screen.dump();
         grab(a, QStringLiteral("updates-empty-%1-light").arg(QString::fromLatin1(name)));
@@ -3922,8 +3941,10 @@ TEST_F(InboxAcrossProcesses, SearchOnTheOtherDeviceFindsTheCompletedTaskAndOpens
     }
     // The header's "Due date" and "Label" buttons each open their popover, which takes the
     // keyboard; Escape closes it and gives the keyboard back to the details.
-    for (const auto& [button, popover] : {std::pair{"dueDateMetadataButton", "dueDateSelectionPopover"},
-                                          std::pair{"labelsMetadataButton", "labelsSelectionPopover"}}) {
+    for (const auto& opening : {std::pair{"dueDateMetadataButton", "dueDateSelectionPopover"},
+                                std::pair{"labelsMetadataButton", "labelsSelectionPopover"}}) {
+        const char* const button = opening.first;
+        const char* const popover = opening.second;
         SCOPED_TRACE(button);
         clickAt(rectOf(restingControl(b, button)));
         EXPECT_TRUE(until([&] { return control(b, popover).value("shown", false); })) << inputTrace(b);

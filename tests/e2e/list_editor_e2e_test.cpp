@@ -341,7 +341,10 @@ TEST_F(ListEditorAcrossProcesses, TypedLinesTaskKeysTagsMenuAndLinksReachTheStan
 // numbers as items.
 TEST_F(ListEditorAcrossProcesses, EditorKeysKeepTheKeyboardWhereTheyShouldStepByStep) {
     inBerlinAwayFromMidnight();
-    auto [alice, list, window] = aliceOnANewList();
+    auto onList = aliceOnANewList();
+    auto& alice = onList.alice;
+    auto& list = onList.list;
+    auto& window = onList.window;
     ASSERT_FALSE(HasFailure());
     const auto keyboard = [&] { return ok(alice, {{"method", "focus"}}); };
     const auto inEditor = [&] { return keyboard().value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos; };
@@ -561,7 +564,10 @@ TEST_F(ListEditorAcrossProcesses, EditorKeysKeepTheKeyboardWhereTheyShouldStepBy
 // closes; Ctrl+T on the heading opens talk there, and Escape gives the keyboard back.
 TEST_F(ListEditorAcrossProcesses, TaskLineAndBlockMenuKeysStepByStep) {
     inBerlinAwayFromMidnight();
-    auto [alice, list, window] = aliceOnANewList();
+    auto onList = aliceOnANewList();
+    auto& alice = onList.alice;
+    auto& list = onList.list;
+    auto& window = onList.window;
     ASSERT_FALSE(HasFailure());
     const auto keyboard = [&] { return ok(alice, {{"method", "focus"}}); };
     const auto inEditor = [&] { return keyboard().value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos; };
@@ -710,7 +716,10 @@ TEST_F(ListEditorAcrossProcesses, TaskLineAndBlockMenuKeysStepByStep) {
 // its tutorial while Escape closes it); then once more in the light look, from the step the
 // tutorial led to. After each, the next key writes in the list.
 TEST_F(ListEditorAcrossProcesses, TalkClosedAfterTheAppearanceTurnedGivesTheKeyboardBackToTheLines) {
-    auto [alice, list, window] = aliceOnANewList();
+    auto onList = aliceOnANewList();
+    auto& alice = onList.alice;
+    auto& list = onList.list;
+    auto& window = onList.window;
     ASSERT_FALSE(HasFailure());
     const auto keyboard = [&] { return ok(alice, {{"method", "focus"}}); };
     const auto inEditor = [&] { return keyboard().value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos; };
@@ -757,7 +766,10 @@ TEST_F(ListEditorAcrossProcesses, TalkClosedAfterTheAppearanceTurnedGivesTheKeyb
 // Backspace over a paragraph and two task lines asks "Delete these 2 tasks?" (Escape keeps them,
 // Enter deletes them and their tasks). The keyboard is the editor's again after each answer.
 TEST_F(ListEditorAcrossProcesses, TaskLinesWithNotesAskBeforeTheyAreConvertedOrDeleted) {
-    auto [alice, list, window] = aliceOnANewList();
+    auto onList = aliceOnANewList();
+    auto& alice = onList.alice;
+    auto& list = onList.list;
+    auto& window = onList.window;
     ASSERT_FALSE(HasFailure());
     const auto inEditor = [&] { return ok(alice, {{"method", "focus"}}).value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos; };
     const auto dialog = [&] { return ok(alice, {{"method", "controlRect"}, {"name", "confirmationDialog"}}); };
@@ -872,7 +884,10 @@ TEST_F(ListEditorAcrossProcesses, TaskLinesWithNotesAskBeforeTheyAreConvertedOrD
 // "/sub" and Enter in the new task line after a task make a sublist line and open the new untitled
 // list, whose title takes the keyboard.
 TEST_F(ListEditorAcrossProcesses, PressesBelowTheLinesOnALinkAndASlashSublistGoWhereTheUserMeans) {
-    auto [alice, list, window] = aliceOnANewList();
+    auto onList = aliceOnANewList();
+    auto& alice = onList.alice;
+    auto& list = onList.list;
+    auto& window = onList.window;
     ASSERT_FALSE(HasFailure());
     const auto keyboard = [&] { return ok(alice, {{"method", "focus"}}); };
     const auto keyboardIn = [&](const char* name) { return keyboard().value("path", json::array()).dump().find(name) != std::string::npos; };
@@ -994,7 +1009,10 @@ TEST_F(ListEditorAcrossProcesses, PressesBelowTheLinesOnALinkAndASlashSublistGoW
 // its handle below the next line moves down one; a hovered task line shows its handle and its
 // details arrow, which opens the task beside the list with its row highlighted.
 TEST_F(ListEditorAcrossProcesses, SlashHeadingCtrlDAndATaskDraggedBelowTheNext) {
-    auto [alice, list, window] = aliceOnANewList();
+    auto onList = aliceOnANewList();
+    auto& alice = onList.alice;
+    auto& list = onList.list;
+    auto& window = onList.window;
     ASSERT_FALSE(HasFailure());
     type(window, "Plan /h2");
     // Enter picks the slash menu's heading once the window has read "/h2".
@@ -1473,7 +1491,10 @@ TEST_F(ListEditorAcrossProcesses, TheTaskDetailsScrollAsOnePageWithTheirNotes) {
 // A task line's box clicked in Alice's window: the title is struck through and the task is
 // completed in the device's tasks table; clicked again, it is open again and plain.
 TEST_F(ListEditorAcrossProcesses, ATaskLinesBoxCompletesItsTaskStruckThroughAndReopensIt) {
-    auto [alice, list, window] = aliceOnANewList();
+    auto onList = aliceOnANewList();
+    auto& alice = onList.alice;
+    auto& list = onList.list;
+    auto& window = onList.window;
     ASSERT_FALSE(HasFailure());
     type(window, "[]water the plants");
     std::vector<Line> lines;
@@ -1542,7 +1563,10 @@ TEST_F(ListEditorAcrossProcesses, ATaskLinesBoxCompletesItsTaskStruckThroughAndR
 // program's HTML pasted with Ctrl+V becomes lines and a task; a right click offers Cut, Copy and
 // Paste.
 TEST_F(ListEditorAcrossProcesses, CopyAndPasteGoThroughTheDesktopClipboardInTheAppsHtml) {
-    auto [alice, list, window] = aliceOnANewList();
+    auto onList = aliceOnANewList();
+    auto& alice = onList.alice;
+    auto& list = onList.list;
+    auto& window = onList.window;
     ASSERT_FALSE(HasFailure());
     type(window, "## Plan");
     keys(window, "Return");
@@ -1662,7 +1686,10 @@ TEST_F(ListEditorAcrossProcesses, CopyAndPasteGoThroughTheDesktopClipboardInTheA
 // line; held on the selected text, its "Copy" puts that text on the desktop clipboard, and a tap
 // beside the menu closes it. The same menu in the dark theme.
 TEST_F(ListEditorAcrossProcesses, AFingerHeldOnTheTextOpensItsTouchMenuWhoseCopyReachesTheDesktopClipboard) {
-    auto [alice, list, window] = aliceOnANewList();
+    auto onList = aliceOnANewList();
+    auto& alice = onList.alice;
+    auto& list = onList.list;
+    auto& window = onList.window;
     ASSERT_FALSE(HasFailure());
     type(window, "pack bags");
     ASSERT_TRUE(typedReached(list, "pack bags")) << describe(serverLines(list));
@@ -1794,7 +1821,10 @@ TEST_F(ListEditorAcrossProcesses, AFingerHeldOnTheTextOpensItsTouchMenuWhoseCopy
 // attachment line whose upload to the stand-in is the PNG; so does the picture of pasted HTML
 // given as a data address. Both lines then draw the picture from its uploaded address.
 TEST_F(ListEditorAcrossProcesses, APictureOfferedAsPngAndTiffOrAsADataAddressPastesOneLineUploadingThePng) {
-    auto [alice, list, window] = aliceOnANewList();
+    auto onList = aliceOnANewList();
+    auto& alice = onList.alice;
+    auto& list = onList.list;
+    auto& window = onList.window;
     ASSERT_FALSE(HasFailure());
     type(window, "first");
     keys(window, "Return");
@@ -1947,7 +1977,10 @@ TEST_F(ListEditorAcrossProcesses, APictureOfferedAsPngAndTiffOrAsADataAddressPas
 // Pasted HTML naming a private file (`<img src="file:///etc/passwd">`, as any web page's copy
 // could) keeps its lines, and nothing of the file reaches the stand-in's uploads.
 TEST_F(ListEditorAcrossProcesses, PastedHtmlNamingAPrivateFileKeepsItsLinesAndUploadsNothing) {
-    auto [alice, list, window] = aliceOnANewList();
+    auto onList = aliceOnANewList();
+    auto& alice = onList.alice;
+    auto& list = onList.list;
+    auto& window = onList.window;
     ASSERT_FALSE(HasFailure());
     QTemporaryDir folder;
     std::vector<Line> lines;
@@ -1981,7 +2014,10 @@ TEST_F(ListEditorAcrossProcesses, PastedHtmlNamingAPrivateFileKeepsItsLinesAndUp
 // "done" leave "Make failed:" and their detail.
 TEST_F(ListEditorAcrossProcesses, AMakePromptWritesTheListAndAFailedOneSaysWhy) {
     server_.control("make-log", {{"clear", true}});
-    auto [alice, list, window] = aliceOnANewList();
+    auto onList = aliceOnANewList();
+    auto& alice = onList.alice;
+    auto& list = onList.list;
+    auto& window = onList.window;
     ASSERT_FALSE(HasFailure());
     type(window, "Make: plan trip");
     keys(window, "Return");
@@ -2061,7 +2097,10 @@ TEST_F(ListEditorAcrossProcesses, AMakePromptWritesTheListAndAFailedOneSaysWhy) 
 // with the prompt typed (turned dark mid-stream), then in dark with the "/" menu's "Make with AI"
 // in a second list.
 TEST_F(ListEditorAcrossProcesses, APromptShowsItsSuggestionAndItsGenerationStreamsIntoThePreview) {
-    auto [alice, list, window] = aliceOnANewList();
+    auto onList = aliceOnANewList();
+    auto& alice = onList.alice;
+    auto& list = onList.list;
+    auto& window = onList.window;
     ASSERT_FALSE(HasFailure());
     const json frames = json::array({
         {{"type", "create_node"}, {"node_type", "heading1"}},
@@ -2380,7 +2419,10 @@ TEST_F(ListEditorAcrossProcesses, ATaskLinesMenuOpensItsDueDatePopoverWhoseChoic
 // link's domain (its image cannot be read there: the source placeholder), in both themes.
 TEST_F(ListEditorAcrossProcesses, ATaskLinesLinkShowsTheFaviconOfItsDomain) {
     ASSERT_EQ(server_.control("favicon", {{"domain", "example.org"}, {"url", (server_.baseUrl() + "/no-such-icon.png").toStdString()}}).status, 200);
-    auto [alice, list, window] = aliceOnANewList();
+    auto onList = aliceOnANewList();
+    auto& alice = onList.alice;
+    auto& list = onList.list;
+    auto& window = onList.window;
     ASSERT_FALSE(HasFailure());
     type(window, "[]read example.org/guide");
     ASSERT_TRUE(typedReached(list, "read example.org/guide")) << describe(serverLines(list));
@@ -2407,7 +2449,10 @@ TEST_F(ListEditorAcrossProcesses, ATaskLinesLinkShowsTheFaviconOfItsDomain) {
 // newline with a node id of its own, and her other device's list page shows the first and the last
 // line.
 TEST_F(ListEditorAcrossProcesses, HalfAMegabyteOfPastedLinesShowsOnTheOtherDevicesListPage) {
-    auto [alice, list, window] = aliceOnANewList();
+    auto onList = aliceOnANewList();
+    auto& alice = onList.alice;
+    auto& list = onList.list;
+    auto& window = onList.window;
     ASSERT_FALSE(HasFailure());
     constexpr int kLines = 8500;
     const auto lineText = [](int i) { return "Pasted line " + std::to_string(i) + " of the long list, with enough words to be a real line"; };
@@ -2460,7 +2505,10 @@ TEST_F(ListEditorAcrossProcesses, HalfAMegabyteOfPastedLinesShowsOnTheOtherDevic
 // body keeps every pasted paragraph once on the device (db.sqlite) and the stand-in keeps what it
 // had, nothing of the paste and nothing twice; the window goes on taking keys in the editor.
 TEST_F(ListEditorAcrossProcesses, TenMegabytesPastedAreKeptOnceOnTheDeviceAndTheWindowSaysTheServerCannotTakeThem) {
-    auto [alice, list, window] = aliceOnANewList();
+    auto onList = aliceOnANewList();
+    auto& alice = onList.alice;
+    auto& list = onList.list;
+    auto& window = onList.window;
     ASSERT_FALSE(HasFailure());
     type(window, "first");
     ASSERT_TRUE(typedReached(list, "first")) << describe(serverLines(list));

@@ -52,7 +52,10 @@ protected:
         std::string teamId;
     };
     AcmeOfAlice acmeOfAlice() {
-        auto [alice, bob, bobId] = aliceAndBobDevices();
+        auto devices = aliceAndBobDevices();
+        auto& alice = devices.alice;
+        auto& bob = devices.bob;
+        auto& bobId = devices.bobId;
         if (HasFailure()) return {alice, bob, bobId, {}, {}, {}};
         takeAppearance(alice);
         QString bobWindow = windowOf(bob);
@@ -232,7 +235,11 @@ TEST_F(TeamPageAcrossProcesses, TheSpacesMenuOpensTheDraftWhoseCoverTheTeamKeeps
 // user to pick, nothing), Bob invited and dimmed in the search; his remove dialog; the welcome
 // modal of "?accepted"; the deletion that needs its tick, lands on the Inbox; an unknown team.
 TEST_F(TeamPageAcrossProcesses, InvitationsDialogsAndErrorPages) {
-    auto [alice, bob, bobId, window, bobWindow, teamId] = acmeOfAlice();
+    auto acme = acmeOfAlice();
+    auto& alice = acme.alice;
+    auto& bobId = acme.bobId;
+    auto& window = acme.window;
+    auto& teamId = acme.teamId;
     ASSERT_FALSE(HasFailure());
 
     // An address nobody has: the stand-in's answer, and Enter invites it.
@@ -348,7 +355,13 @@ TEST_F(TeamPageAcrossProcesses, InvitationsDialogsAndErrorPages) {
 TEST_F(TeamPageAcrossProcesses, NoAccessTheHiddenSpaceAndAnOfflineInvitation) {
     const std::string carolId = registeredAccount(QStringLiteral("carol@example.com"), "Carol", "Cole");
     ASSERT_FALSE(carolId.empty());
-    auto [alice, bob, bobId, window, bobWindow, teamId] = acmeOfAlice();
+    auto acme = acmeOfAlice();
+    auto& alice = acme.alice;
+    auto& bob = acme.bob;
+    auto& bobId = acme.bobId;
+    auto& window = acme.window;
+    auto& bobWindow = acme.bobWindow;
+    auto& teamId = acme.teamId;
     ASSERT_FALSE(HasFailure());
     const auto invite = [&](const std::string& address, const std::string& userId) {
         json s = untilScreen(alice, [&](const json& j) { return control(j, "invite").is_object(); });
@@ -484,7 +497,10 @@ TEST_F(TeamPageAcrossProcesses, TheSettingsPhotoSearchChangesTheCover) {
 // list's Share popover, and the next team's search starts empty and finds Bob. After each step
 // the keyboard is where the step leaves it.
 TEST_F(TeamPageAcrossProcesses, APopoverBelongsToItsPageAndAPressBesideTheSearchDoesWhatItPressed) {
-    auto [alice, bob, bobId, window, bobWindow, teamId] = acmeOfAlice();
+    auto acme = acmeOfAlice();
+    auto& alice = acme.alice;
+    auto& bobId = acme.bobId;
+    auto& window = acme.window;
     ASSERT_FALSE(HasFailure());
     const auto focusPath = [&] { return ok(alice, {{"method", "focus"}}).value("path", json::array()).dump(); };
     const auto shown = [&](const std::string& name) { return ok(alice, {{"method", "controlRect"}, {"name", name}}).value("shown", false); };

@@ -161,7 +161,7 @@ TEST(DateTimePeriodExtractorTest, TimePeriodsJoinAPartOfTheDayLikeDates) {
         ASSERT_FALSE(list.empty()) << text.toStdString();
         const auto tokens = extractor.MatchTimeOfDay(text, kDateTimePeriodReference, list);
         const bool found = std::any_of(tokens.begin(), tokens.end(),
-                                       [&](const Token& t) { return t.start == start && t.end == end; });
+                                       [&, start = start, end = end](const Token& t) { return t.start == start && t.end == end; });
         EXPECT_TRUE(found) << text.toStdString();
     }
 }

@@ -227,7 +227,7 @@ QWidget* snackbarsPage(bool dark, QWidget* parent) {
     column->addStretch(1);
     host->setChild(content);
     // The snackbars are shown once the page stands in its window.
-    QTimer::singleShot(0, host, [host, content] {
+    QTimer::singleShot(0, host, [content] {
         auto show = [&](const QString& message, SnackbarType type, SnackbarPlacement placement,
                         std::vector<ZynSnackbarAction> actions = {}) {
             showSnackbar(content, message, type, std::move(actions), 600000, false, std::nullopt, placement);

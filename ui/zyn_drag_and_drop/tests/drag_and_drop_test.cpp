@@ -78,7 +78,7 @@ protected:
                                                   for (const auto& entry : configuration.items) pictures_.push_back(entry.image.snapshot);
                                                   return configuration;
                                               })),
-            [this](DragItemRequest) -> QCoro::Task<std::optional<DragItem>> {
+            [](DragItemRequest) -> QCoro::Task<std::optional<DragItem>> {
                 auto item = std::make_shared<DataWriterItem>();
                 item->add(Formats::plainText()(QStringLiteral("task-42")));
                 co_return DragItem{item, ValueMap{{"taskId", "42"}}};
@@ -102,7 +102,7 @@ protected:
         for (const auto& [colour, name, y] : {std::tuple{QColor(Qt::green), "43", 80}, std::tuple{QColor(Qt::yellow), "44", 130}}) {
             auto* item = new DragItemWidget(
                 new Block(colour),
-                [name](DragItemRequest) -> QCoro::Task<std::optional<DragItem>> {
+                [name = name](DragItemRequest) -> QCoro::Task<std::optional<DragItem>> {
                     co_return DragItem{std::make_shared<DataWriterItem>(), ValueMap{{"taskId", std::string(name)}}};
                 },
                 [] { return std::vector<DropOperation>{DropOperation::copy, DropOperation::move}; }, {}, {}, &window_);

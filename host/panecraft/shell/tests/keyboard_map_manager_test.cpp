@@ -54,7 +54,7 @@ TEST(KeyboardMapManagerTest, OneHundredTwentyKeysReadOnceAndSentToAskingEnginesO
     int asking_told = 0;
     int silent_told = 0;
     for (auto [ui, counter] : {std::pair{asking_ui, &asking_told}, std::pair{silent_ui, &silent_told}}) {
-        kit::MethodChannel(ui->uiMessenger(), kKeyboardMapManagerChannel).setMethodCallHandler([counter](MethodCall c) -> QCoro::Task<Value> {
+        kit::MethodChannel(ui->uiMessenger(), kKeyboardMapManagerChannel).setMethodCallHandler([counter = counter](MethodCall c) -> QCoro::Task<Value> {
             if (c.method == "KeyboardMap.onChanged" && from_value<KeyboardMap>(c.arguments)) ++*counter;
             co_return Value();
         });

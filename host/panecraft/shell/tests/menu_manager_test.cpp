@@ -114,7 +114,7 @@ TEST_F(MenuChannelTest, HandlesUpdatesInPlaceAndActionsReachTheCreatingEngine) {
     std::vector<Value> first_heard;
     std::vector<Value> second_heard;
     for (auto [ui, heard] : {std::pair{first_ui_, &first_heard}, std::pair{second_ui_, &second_heard}}) {
-        kit::MethodChannel(ui->uiMessenger(), kMenuManagerChannel).setMethodCallHandler([heard](MethodCall c) -> QCoro::Task<Value> {
+        kit::MethodChannel(ui->uiMessenger(), kMenuManagerChannel).setMethodCallHandler([heard = heard](MethodCall c) -> QCoro::Task<Value> {
             heard->push_back(Value(ValueMap{{Value(c.method), c.arguments}}));
             co_return Value();
         });

@@ -108,7 +108,9 @@ TEST(WindowMethodChannelTest, DecodesResultEnvelopes) {
 }
 
 TEST_F(WindowManagerTest, InitWindowCreateWindowBroadcastsAndMissingTargets) {
-    auto [first, first_program] = open_window(Value("host data"));
+    auto first_opened = open_window(Value("host data"));
+    const WindowHandle first = first_opened.first;
+    WindowProgram* const first_program = first_opened.second;
     EXPECT_EQ(first.value, 1);
 
     EXPECT_EQ(first_program->call(77, kWindowManagerInnerChannel, "WindowManager.getApiVersion"), map({{"result", Value(1)}}));
@@ -150,8 +152,12 @@ TEST_F(WindowManagerTest, InitWindowCreateWindowBroadcastsAndMissingTargets) {
 }
 
 TEST_F(WindowManagerTest, EachEngineFindsItsOwnWindowAsItsRootWhenItStarts) {
-    auto [first, first_program] = open_window();
-    auto [second, second_program] = open_window();
+    auto first_opened = open_window();
+    const WindowHandle first = first_opened.first;
+    WindowProgram* const first_program = first_opened.second;
+    auto second_opened = open_window();
+    const WindowHandle second = second_opened.first;
+    WindowProgram* const second_program = second_opened.second;
     QWidget* first_window = context()->window_manager.borrow()->get_platform_window(first);
     QWidget* second_window = context()->window_manager.borrow()->get_platform_window(second);
     ASSERT_NE(first_window, nullptr);
@@ -162,8 +168,10 @@ TEST_F(WindowManagerTest, EachEngineFindsItsOwnWindowAsItsRootWhenItStarts) {
 }
 
 TEST_F(WindowManagerTest, ForwardsInnerChannelsWithoutNativeHandlerToTheTargetEngine) {
-    auto [first, first_program] = open_window();
-    auto [second, second_program] = open_window();
+    WindowProgram* const first_program = open_window().second;
+    auto second_opened = open_window();
+    const WindowHandle second = second_opened.first;
+    WindowProgram* const second_program = second_opened.second;
     const Value answer = first_program->call(second.value, "app.custom", "ping", Value(3));
     EXPECT_EQ(answer, map({{"result", Value("ping done")}}));
     ASSERT_EQ(second_program->forwarded.size(), 1u);
@@ -175,7 +183,9 @@ TEST_F(WindowManagerTest, ForwardsInnerChannelsWithoutNativeHandlerToTheTargetEn
 }
 
 TEST_F(WindowManagerTest, WindowMethodsGeometryEventsShowingAndClosing) {
-    auto [window, program] = open_window();
+    auto window_opened = open_window();
+    const WindowHandle window = window_opened.first;
+    WindowProgram* const program = window_opened.second;
     window_call(program, window, "WindowManager.initWindow");
     auto platform = context()->window_manager.borrow()->get_window(window)->platform_window;
 
@@ -248,7 +258,9 @@ TEST(WindowResizeBorderTest, APointInTheBorderNamesItsEdgesAndCornersBothOfTheir
 }
 
 TEST_F(WindowManagerTest, OnlyAFramelessResizableWindowResizesByItsBorder) {
-    auto [window, program] = open_window();
+    auto window_opened = open_window();
+    const WindowHandle window = window_opened.first;
+    WindowProgram* const program = window_opened.second;
     window_call(program, window, "WindowManager.initWindow");
     auto platform = context()->window_manager.borrow()->get_window(window)->platform_window;
     struct Case {
@@ -268,7 +280,9 @@ TEST_F(WindowManagerTest, OnlyAFramelessResizableWindowResizesByItsBorder) {
 }
 
 TEST_F(WindowManagerTest, AModalWindowClosedWithoutAResultAnswersNull) {
-    auto [parent, parent_program] = open_window();
+    auto parent_opened = open_window();
+    const WindowHandle parent = parent_opened.first;
+    WindowProgram* const parent_program = parent_opened.second;
     window_call(parent_program, parent, "WindowManager.createWindow", map({{"parent", Value(parent.value)}, {"initData", Value()}}));
     ASSERT_TRUE(pump_until([&] { return programs_.size() == 2; }));
     WindowProgram* child_program = programs_[1].get();

@@ -21,8 +21,12 @@ QWidget* show_window(const ContextRef& context, WindowHandle window, Program* pr
 }
 
 TEST_F(X11SessionTest, FilesAndPrivateDataDraggedFromOneWindowToAnother) {
-    auto [source, source_program] = open_main_window();
-    auto [target, target_program] = open_main_window();
+    auto source_opened = open_main_window();
+    const WindowHandle source = source_opened.first;
+    Program* const source_program = source_opened.second;
+    auto target_opened = open_main_window();
+    const WindowHandle target = target_opened.first;
+    Program* const target_program = target_opened.second;
     ASSERT_NE(source_program, target_program);
     QWidget* source_widget = show_window(*context_, source, source_program, Rect{100, 100, 300, 200});
     QWidget* target_widget = show_window(*context_, target, target_program, Rect{600, 100, 300, 200});

@@ -16,7 +16,9 @@ std::optional<std::int64_t> logical_of(const KeyboardMap& map, std::int64_t plat
 }
 
 TEST_F(X11SessionTest, TheKeyboardMapFollowsALayoutSwitch) {
-    auto [window, program] = open_main_window();
+    auto window_opened = open_main_window();
+    const WindowHandle window = window_opened.first;
+    Program* const program = window_opened.second;
     (void)window;
     // The first key xdotool sends comes from the server's test keyboard, which the core keyboard
     // then follows (a new-keyboard notification). Sent here, it is not taken for a modifier's.
@@ -151,7 +153,9 @@ TEST_F(X11SessionTest, AStatusItemInTheTrayReportsClicksShowsItsMenuAndKnowsItsP
         tray.poll();
         return QSystemTrayIcon::isSystemTrayAvailable();
     }));
-    auto [window, program] = open_main_window();
+    auto window_opened = open_main_window();
+    const WindowHandle window = window_opened.first;
+    Program* const program = window_opened.second;
     (void)window;
     const auto created = program->invoke(kStatusItemManagerChannel, "StatusItem.create", map({}));
     ASSERT_EQ(created.value, Value(1));

@@ -12,7 +12,9 @@ namespace {
 using namespace x11_session;
 
 TEST_F(X11SessionTest, MainAndNoTitleWindowsGeometryEventsAndAScreenshotOfTheButtons) {
-    auto [main_window, main_program] = open_main_window();
+    auto main_window_opened = open_main_window();
+    const WindowHandle main_window = main_window_opened.first;
+    Program* const main_program = main_window_opened.second;
     const Value created = main_program->call(main_window.value, "WindowManager.createWindow",
                                              map({{"parent", Value(main_window.value)}, {"initData", Value("child")}}));
     ASSERT_TRUE(entry(created, "result")) << created.debug();
@@ -77,7 +79,9 @@ TEST_F(X11SessionTest, MainAndNoTitleWindowsGeometryEventsAndAScreenshotOfTheBut
 }
 
 TEST_F(X11SessionTest, APopUpMenuChosenWithTheMouseAndAHotKeyPressedOnTheKeyboard) {
-    auto [window, program] = open_main_window();
+    auto window_opened = open_main_window();
+    const WindowHandle window = window_opened.first;
+    Program* const program = window_opened.second;
     WindowGeometryRequest request;
     request.geometry.content_origin = Point{100, 100};
     request.geometry.content_size = Size{400, 300};
@@ -146,7 +150,9 @@ TEST_F(X11SessionTest, APopUpMenuChosenWithTheMouseAndAHotKeyPressedOnTheKeyboar
 // account's Dev menu is once the e-mail check answers): the new item's accelerator works on the
 // window, as the first items' do.
 TEST_F(X11SessionTest, AnItemAddedToTheWindowMenuByAnUpdateGetsItsAccelerator) {
-    auto [window, program] = open_main_window();
+    auto window_opened = open_main_window();
+    const WindowHandle window = window_opened.first;
+    Program* const program = window_opened.second;
     program->call(window.value, "Window.readyToShow");
     program->call(window.value, "Window.show");
     QWidget* widget = (*context_)->window_manager.borrow()->get_platform_window(window);
@@ -197,7 +203,9 @@ TEST_F(X11SessionTest, AnItemAddedToTheWindowMenuByAnUpdateGetsItsAccelerator) {
 // heard that the focus left it) becomes the active window again, and stops being it when another
 // window takes the focus: what a window that hides when it loses the focus depends on.
 TEST_F(X11SessionTest, AWindowShownAgainRightAfterItsHidingIsActiveAgainAndLosesItToAnother) {
-    auto [window, program] = open_main_window();
+    auto window_opened = open_main_window();
+    const WindowHandle window = window_opened.first;
+    Program* const program = window_opened.second;
     program->call(window.value, "Window.readyToShow");
     QWidget* widget = (*context_)->window_manager.borrow()->get_platform_window(window);
     ASSERT_NE(widget, nullptr);
@@ -253,7 +261,9 @@ private:
 // the key's press time as its user time, not with the later time of the key's release that Qt
 // has seen by then; a window shown without a new press keeps Qt's own.
 TEST_F(X11SessionTest, AWindowShownForAHotKeyMapsWithTheKeysPressTimeAsItsUserTime) {
-    auto [window, program] = open_main_window();
+    auto window_opened = open_main_window();
+    const WindowHandle window = window_opened.first;
+    Program* const program = window_opened.second;
     program->call(window.value, "Window.readyToShow");
     QWidget* widget = (*context_)->window_manager.borrow()->get_platform_window(window);
     ASSERT_NE(widget, nullptr);

@@ -174,7 +174,9 @@ Result BaseDateTimePeriodParser::InternalParse(const QString& text, const QDateT
         {&BaseDateTimePeriodParser::ParseRelativeUnit, "ParseRelativeUnit"},
     };
     Result r;
-    for (const auto& [c, name] : cases) {
+    for (const auto& entry : cases) {
+        const Case c = entry.first;
+        const char* const name = entry.second;
         r = (this->*c)(text, reference);
         if (r.success) {
             logAt(kDateTimePeriodParserLogger, zyn::Level::INFO, [&] { return u"Successful result from "_qs + QLatin1String(name); });

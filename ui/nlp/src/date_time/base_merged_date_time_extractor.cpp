@@ -49,7 +49,9 @@ ExtractResults BaseMergedDateTimeExtractor::extractDateTime(const QString& text,
         {"setExtractor", extractors_.setExtractor},
         {"holidayExtractor", extractors_.holidayExtractor},
     };
-    for (const auto& [name, extractor] : extractors) {
+    for (const auto& entry : extractors) {
+        const char* const name = entry.first;
+        const DateTimeExtractor* const extractor = entry.second;
         if (extractor) {
             const ExtractResults found = extractor->extractDateTime(text, reference);
             logFine("BaseMergedDateTimeExtractor",

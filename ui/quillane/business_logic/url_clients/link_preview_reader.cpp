@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 namespace quillane {
@@ -41,7 +42,8 @@ qsizetype depthBoundedLength(const QByteArray& html, int maxDepth) {
             continue;
         }
         if (startsWithNoCase(at, end, "<!--")) {
-            const char* close = std::search(at + 4, end, "-->", "-->" + 3);
+            static constexpr std::string_view kCommentEnd = "-->";
+            const char* close = std::search(at + 4, end, kCommentEnd.begin(), kCommentEnd.end());
             if (close == end) break;
             at = close + 2;
             continue;

@@ -573,7 +573,7 @@ TEST_F(IpcChannelsTest, AConnectWhoseConnectionEndedBeforeItsAnswerDoesNotBringT
     WatchedEcho window(*server_, startClient());
     auto& [echo, channel, recorder, subscription] = window;
     // As the caller that asks again once its waiting call has failed.
-    const auto callAgainAfterFailure = [&channel]() -> QCoro::Task<IpcValue> {
+    const auto callAgainAfterFailure = [&channel = channel]() -> QCoro::Task<IpcValue> {
         try {
             auto waiting = channel.invokeMethod("slow");
             co_await std::move(waiting);

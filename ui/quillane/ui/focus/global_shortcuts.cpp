@@ -32,7 +32,7 @@ GlobalShortcuts::GlobalShortcuts(QWidget* root, Actions actions) : QObject(root)
     };
     for (const auto& [key, direction] : {std::pair{Qt::Key_Up, kit::TraversalDirection::up}, std::pair{Qt::Key_Down, kit::TraversalDirection::down},
                                          std::pair{Qt::Key_Left, kit::TraversalDirection::left}, std::pair{Qt::Key_Right, kit::TraversalDirection::right}})
-        keys.addShortcut({key}, [this, direction] { if (root_) kit::moveFocus(root_, direction); }, notInText);
+        keys.addShortcut({key}, [this, direction = direction] { if (root_) kit::moveFocus(root_, direction); }, notInText);
     // A focused view that goes away (a completed task's row, a closed page) leaves the window
     // with no focus widget, and then no key reaches these shortcuts: the root takes the
     // keyboard back.

@@ -198,7 +198,7 @@ void SettingsFeaturesContent::showModel() {
         item.title = name;
         item.subtitle = code.toUpper();
         item.isSelected = name == selected;
-        item.onSelected = [weak, name] {
+        item.onSelected = [weak, name = name] {
             if (auto m = weak.lock()) m->updateTalkLanguage(name);
         };
         language.entries.push_back(std::move(item));

@@ -194,7 +194,7 @@ bool TaskListController::hasTask(const QString& taskId) const {
 std::vector<Section> TaskListController::getSections() const {
     std::vector<Section> sections = model().getSections();
     for (const auto& [taskId, row] : lingering_) {
-        const bool listed = std::any_of(sections.begin(), sections.end(), [&](const Section& s) { return s.id == row.section.id; });
+        const bool listed = std::any_of(sections.begin(), sections.end(), [&, &row = row](const Section& s) { return s.id == row.section.id; });
         if (!listed) sections.insert(sections.begin() + std::ptrdiff_t(std::min(row.sectionIndex, sections.size())), row.section);
     }
     return sections;

@@ -36,8 +36,8 @@ TEST(AccountEventTest, EveryCaseWritesItsGoldenFormAndReadsBackEqual) {
         R"({"id":"acc","origin":null,"sequenceId":4,"actorId":null,"timestamp":null,"runtimeType":"sequenceIdChanged"})",
         R"({"id":"acc","origin":null,"sequenceId":null,"actorId":null,"timestamp":null,"deviceId":"token","platform":"macos","runtimeType":"deviceAdded"})",
         R"({"id":"acc","origin":null,"sequenceId":null,"actorId":null,"timestamp":"2024-05-01T09:30:00.000250Z","firstName":"Ada","lastName":"L","runtimeType":"profileChanged"})",
-        R"({"id":"acc","origin":null,"sequenceId":5,"actorId":null,"timestamp":"2024-05-01T09:30:00.000250Z","settings":{"appearance":"blackout",)"
-        R"("lastViewedListsEnabled":true,"soundEnabled":true,"talkLanguageCode":"de"},"runtimeType":"settingsChanged"})",
+        (R"({"id":"acc","origin":null,"sequenceId":5,"actorId":null,"timestamp":"2024-05-01T09:30:00.000250Z","settings":{"appearance":"blackout",)"
+         R"("lastViewedListsEnabled":true,"soundEnabled":true,"talkLanguageCode":"de"},"runtimeType":"settingsChanged"})"),
         R"({"id":"acc","origin":null,"sequenceId":null,"actorId":null,"timestamp":null,"avatarUrl":"https://a/q.png","runtimeType":"avatarChanged"})",
         R"({"id":"acc","origin":null,"sequenceId":6,"actorId":null,"timestamp":null,"runtimeType":"deleted"})",
         R"({"id":"acc","origin":null,"sequenceId":null,"actorId":null,"timestamp":"2024-05-01T00:00:00.000Z","bannerId":"welcome","runtimeType":"bannerDismissed"})",

@@ -336,7 +336,7 @@ TEST_F(ForegroundDeltaDocumentTest, EditsADeadHelperNeverAnsweredReachTheNextHel
     pump();
     startServer();
     auto [firstCache, first] = helper();
-    auto firstHandler = std::make_unique<IpcRealtimeDocumentSyncEngineHandler>(*server_, [first] { return std::static_pointer_cast<RealtimeDocumentSyncEngine>(first); });
+    auto firstHandler = std::make_unique<IpcRealtimeDocumentSyncEngineHandler>(*server_, [first = first] { return std::static_pointer_cast<RealtimeDocumentSyncEngine>(first); });
     auto firstRepository = std::make_unique<IpcDeltaDocumentsRepositoryHandler>(
         *server_, [this] { return std::static_pointer_cast<DeltaDocumentsRepository>(repository); });
     elapse(2000ms);
@@ -362,7 +362,7 @@ TEST_F(ForegroundDeltaDocumentTest, EditsADeadHelperNeverAnsweredReachTheNextHel
     firstRepository.reset();
     startServer();
     auto [nextCache, next] = helper();
-    IpcRealtimeDocumentSyncEngineHandler nextHandler(*server_, [next] { return std::static_pointer_cast<RealtimeDocumentSyncEngine>(next); });
+    IpcRealtimeDocumentSyncEngineHandler nextHandler(*server_, [next = next] { return std::static_pointer_cast<RealtimeDocumentSyncEngine>(next); });
     IpcDeltaDocumentsRepositoryHandler nextRepository(*server_, [this] { return std::static_pointer_cast<DeltaDocumentsRepository>(repository); });
     elapse(2000ms);
     EXPECT_TRUE(*two.done && *three.done);

@@ -75,7 +75,9 @@ private:
         const auto labels = co_await std::move(labelsRead);
         const auto parents = co_await std::move(parentsRead);
         if (combiner_->isCancelled()) co_return;
-        for (const auto& [id, row] : rows.dataByTaskId) {
+        for (const auto& entry : rows.dataByTaskId) {
+            const auto& id = entry.first;
+            const auto& row = entry.second;
             const auto count = [&](const BulkTaskData<std::int64_t>& counts) {
                 const auto it = counts.dataByTaskId.find(id);
                 return it == counts.dataByTaskId.end() ? std::int64_t(0) : it->second;
@@ -138,7 +140,9 @@ private:
     template <class Map, class F>
     void patch(const Map& entries, F f) {
         qsizetype changed = 0;
-        for (const auto& [id, value] : entries) {
+        for (const auto& entry : entries) {
+            const auto& id = entry.first;
+            const auto& value = entry.second;
             auto it = models_.find(id);
             if (it == models_.end()) continue;
             if (change(it, [&](TaskItemModel& model) { return f(model, value); })) ++changed;

@@ -120,7 +120,7 @@ TEST_F(AllListsPageTest, TheBannerViewGoesBeforeTheControllerItListensTo) {
     kit::PublishSubject<bool> dismissed;
     makeBanner = [&] {
         // Held by the controller alone: it ends with the controller.
-        auto witness = std::make_shared<Witness>(&banner, &bannerAlive);
+        auto witness = std::shared_ptr<Witness>(new Witness{&banner, &bannerAlive});
         return std::make_unique<EducationalBannerController>(
             dismissed.stream(), [witness]() -> QCoro::Task<> { co_return; }, [](QString) -> QCoro::Task<> { co_return; });
     };

@@ -98,7 +98,7 @@ protected:
         QObject::connect(content, &QPushButton::clicked, [this] { ++contentClicks; });
         PeekABooLayout::Props props;
         props.topSlotBuilder = [this](QWidget* parent) { return top = new Panel(120, parent); };
-        props.bottomSlotBuilder = [this](QWidget* parent) { return new Panel(80, parent); };
+        props.bottomSlotBuilder = [](QWidget* parent) { return new Panel(80, parent); };
         props.child = content;
         layout = new PeekABooLayout(std::move(props), &window);
         layout->setGeometry(window.rect());

@@ -137,7 +137,7 @@ TEST_F(TasksIpc, EveryReadFromAWindowEqualsTheServerEnginesAnswer) {
          }},
     };
     for (const auto& [name, read] : reads) {
-        const auto answer = [&](TasksRepository& repository) {
+        const auto answer = [&, &read = read](TasksRepository& repository) {
             try {
                 return await(read(repository));
             } catch (const kit::Exception& e) {

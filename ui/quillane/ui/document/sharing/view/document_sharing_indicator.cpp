@@ -13,7 +13,7 @@ namespace quillane {
 
 DocumentSharingIndicator::DocumentSharingIndicator(const std::vector<DocumentCollaborator>& collaborators, int maxVisible,
                                                    double avatarSize, QWidget* parent)
-    : QWidget(parent), avatarSize_(avatarSize) {
+    : QWidget(parent) {
     setObjectName(QStringLiteral("documentSharingIndicator"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     shown_ = std::min<int>(maxVisible, int(collaborators.size()));

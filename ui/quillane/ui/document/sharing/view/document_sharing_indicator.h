@@ -24,7 +24,6 @@ public:
 
 private:
     int shown_ = 0, hidden_ = 0;
-    double avatarSize_;
     QSize size_;
 };
 
