@@ -8,7 +8,9 @@ namespace quillane {
 // Hands the memory the allocator keeps after frees back to the system, where the C library
 // allows it (glibc: whole free pages anywhere in its heaps). A large burst of small allocations,
 // such as a first catch-up's, otherwise leaves the process's resident size at its peak although
-// most of it is free. Takes milliseconds; meant for the end of such a burst, not for a loop.
+// most of it is free. It also leaves the allocator's free blocks sorted, so that the next
+// allocation after the burst (the user's next action) does not pay for sorting them. Takes
+// milliseconds; meant for the end of such a burst, not for a loop.
 // Whether anything could be handed back.
 bool releaseFreedMemory();
 
