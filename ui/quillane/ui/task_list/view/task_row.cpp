@@ -632,9 +632,17 @@ protected:
 
 QWidget* TaskRow::assigneeTarget() const { return assigneeTarget_.data(); }
 
+bool TaskRow::wantsAssigneeTarget(const QRect& slot) const {
+    if (slot.isEmpty()) return false;
+    // The empty button of a row that is only hovered is a target while the pointer is on it:
+    // showing a widget under the resting pointer makes Qt ask the window system where the
+    // pointer is, a round trip at every row a wheel notch brings under it.
+    return avatar_ || isSelectedRow() || (pointer_ && slot.contains(*pointer_));
+}
+
 void TaskRow::placeAssigneeTarget() {
     const QRect slot = assigneeRect();
-    if (slot.isEmpty()) {
+    if (!wantsAssigneeTarget(slot)) {
         if (assigneeTarget_) assigneeTarget_->hide();
         return;
     }
@@ -707,6 +715,50 @@ QRect TaskRow::dueRect() const {
     return QRect(kTitleLeft, subHeaderTop(), 100, kSubHeaderHeight);
 }
 
+namespace {
+
+// The rounded fill of a row's area (whole pixels, corners of 8) as the antialiased rounded
+// rectangle draws it, in parts: its straight parts as plain rectangles and only its corners as
+// curves. Qt's raster engine hands a fill of more than about a hundred spans (an antialiased
+// shape some 35 lines high) to its thread pool and waits for it, and on a busy machine that wait,
+// at the row that a wheel notch brings under the pointer, is longer than the whole paint.
+void fillRoundedArea(QPainter& painter, const QRectF& area, const QColor& color) {
+    constexpr qreal kRadius = 8;
+    if (area.width() < 2 * kRadius || area.height() < 2 * kRadius) {
+        QPainterPath whole;
+        whole.addRoundedRect(area, kRadius, kRadius);
+        painter.fillPath(whole, color);
+        return;
+    }
+    painter.fillRect(area.adjusted(kRadius, 0, -kRadius, 0), color);
+    painter.fillRect(QRectF(area.left(), area.top() + kRadius, kRadius, area.height() - 2 * kRadius), color);
+    painter.fillRect(QRectF(area.right() - kRadius, area.top() + kRadius, kRadius, area.height() - 2 * kRadius), color);
+    // Each corner: its square's part inside the arc that the rounded rectangle's corner draws.
+    const qreal d = 2 * kRadius;
+    const struct {
+        QPointF inner;
+        QRectF arc;
+        qreal start;
+    } corners[] = {
+        {{area.left() + kRadius, area.top() + kRadius}, {area.left(), area.top(), d, d}, 90},
+        {{area.right() - kRadius, area.top() + kRadius}, {area.right() - d, area.top(), d, d}, 0},
+        {{area.right() - kRadius, area.bottom() - kRadius}, {area.right() - d, area.bottom() - d, d, d}, 270},
+        {{area.left() + kRadius, area.bottom() - kRadius}, {area.left(), area.bottom() - d, d, d}, 180},
+    };
+    // The top corners, then the bottom ones: each fill a few dozen spans.
+    for (int pair = 0; pair < 2; ++pair) {
+        QPainterPath curves;
+        for (const auto& corner : {corners[2 * pair], corners[2 * pair + 1]}) {
+            curves.moveTo(corner.inner);
+            curves.arcTo(corner.arc, corner.start, 90);
+            curves.closeSubpath();
+        }
+        painter.fillPath(curves, color);
+    }
+}
+
+}  // namespace
+
 void TaskRow::paintEvent(QPaintEvent*) {
     if (!std::exchange(paintTold_, true))
         for (QWidget* at = parentWidget(); at; at = at->parentWidget())
@@ -749,9 +801,7 @@ void TaskRow::paintEvent(QPaintEvent*) {
         painter.fillRect(QRectF(fillArea.right() - 2, fillArea.top(), 2, fillArea.height()), QColor::fromRgba(0xFFF84F39));
         painter.restore();
     } else if (hovered_ || selected || isEditing()) {
-        QPainterPath hover;
-        hover.addRoundedRect(fillArea, 8, 8);
-        painter.fillPath(hover, selected ? colors.fill : colors.fillSubtle);
+        fillRoundedArea(painter, fillArea, selected ? colors.fill : colors.fillSubtle);
     }
 
     paintMargins(painter, theme);
@@ -1120,6 +1170,8 @@ void TaskRow::mouseMoveEvent(QMouseEvent* event) {
             placeFavicon();
         }
         pointer_ = event->position().toPoint();
+        // The pointer came onto the empty assignee button or left it.
+        if (wantsAssigneeTarget(assigneeRect()) == (!assigneeTarget_ || assigneeTarget_->isHidden())) placeAssigneeTarget();
         update();
     }
     if (dragFrom_ && (event->buttons() & Qt::LeftButton) && !isEditing() && callbacks_.onDragStart &&

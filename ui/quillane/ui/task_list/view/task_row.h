@@ -244,6 +244,8 @@ private:
     void paintLine(QPainter& painter, const zyn::QuillaneThemeData& theme, const LineLayout& line);
     void updateAvatar();
     void placeAssigneeTarget();
+    // Whether the assignee button's room `slot` stands as a widget (for its tooltip) now.
+    bool wantsAssigneeTarget(const QRect& slot) const;
     void updateFavicon();
     void placeFavicon();
     // The left edge of the assignee button, else of the due text.

@@ -2154,6 +2154,23 @@ TEST_F(TaskListViewTest, TheHoveredRowOffersItsHandleAndOpenButtonAndTheAssignee
     EXPECT_TRUE(other->assigneeRect().isEmpty());
     hover(other, QPoint(10, 10));
     EXPECT_FALSE(other->assigneeRect().isEmpty());
+    // Its room is a widget (for the tooltip) only while the pointer is on it: a row entered under
+    // a resting pointer, as a wheel notch brings one, shows no widget of its own.
+    const auto targetShown = [](TaskRow* row) { return row->assigneeTarget() && !row->assigneeTarget()->isHidden(); };
+    EXPECT_FALSE(targetShown(other));
+    const auto moveTo = [](TaskRow* row, QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, row->mapTo(row->window(), at), row->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(row, &move);
+    };
+    moveTo(other, other->assigneeRect().center());
+    ASSERT_TRUE(targetShown(other));
+    EXPECT_EQ(other->assigneeTarget()->geometry(), other->assigneeRect());
+    EXPECT_EQ(other->assigneeTarget()->findChild<zyn::ZynTooltip*>()->props().message, QStringLiteral("Assign task"));
+    moveTo(other, QPoint(10, 10));
+    EXPECT_FALSE(targetShown(other));
+    leave(other);
+    EXPECT_FALSE(targetShown(other));
 }
 
 
