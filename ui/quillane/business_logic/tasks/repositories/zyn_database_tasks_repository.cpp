@@ -12,6 +12,9 @@
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/zyn_utils/date_converters.h"
 
+#include <QHash>
+#include <QString>
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -415,12 +418,23 @@ kit::Stream<QStringList> ZynDatabaseTasksRepository::watchIdsOfTasksDueTodayOrOv
                                  };
                                  std::vector<Keyed> keyed;
                                  keyed.reserve(rows.size());
+                                 // A day's 09:00 by its stored text: thousands of tasks share a few days,
+                                 // and each 09:00 is a parse and a conversion through the time zone.
+                                 QHash<QString, std::int64_t> nineOfDay;
                                  for (const auto& row : rows) {
                                      const RowReader reader(row, {});
-                                     const auto instant = reader.utcDateTimeOrNull("due_date_with_time");
-                                     const auto due = instant ? TaskDue::dateWithTime(*instant)
-                                                              : TaskDue::date(*reader.localDateOrNull("due_date"));
-                                     keyed.push_back({due.normalizedDueTime().microsecondsSinceEpoch(), row.text(QStringLiteral("id"))});
+                                     std::int64_t due = 0;
+                                     if (const auto instant = reader.utcDateTimeOrNull("due_date_with_time")) {
+                                         due = TaskDue::dateWithTime(*instant).normalizedDueTime().microsecondsSinceEpoch();
+                                     } else {
+                                         const QString day = row.text(QStringLiteral("due_date"));
+                                         auto known = nineOfDay.constFind(day);
+                                         if (known == nineOfDay.constEnd())
+                                             known = nineOfDay.insert(
+                                                 day, TaskDue::date(*reader.localDateOrNull("due_date")).normalizedDueTime().microsecondsSinceEpoch());
+                                         due = *known;
+                                     }
+                                     keyed.push_back({due, row.text(QStringLiteral("id"))});
                                  }
                                  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.due < b.due; });
                                  QStringList ids;

@@ -195,6 +195,35 @@ TEST_F(Repo, DueTodayWatchEndsAtTheNextLocalMidnight) {
     EXPECT_EQ(ids, (QStringList{"dated", "timed"}));
 }
 
+// Today's ids come in the order of each due's moment: a day alone at its 09:00 local, a time as
+// it stands; tasks of the same moment the newest first (many tasks share a few days).
+TEST_F(Repo, DueTodayIdsByDueTimeComeInTheOrderOfTheirDuesMoments) {
+    const auto task = [](const QString& id, int incepted) {
+        Task t = taskRow(id);
+        t.inceptionAt = zyn::UtcDateTime(2025, 3, incepted);
+        return t;
+    };
+    auto a = task("a", 1);
+    a.dueDate = zyn::LocalDate(2025, 3, 30);
+    auto b = task("b", 2);
+    b.dueDateWithTime = zyn::LocalDateTime(2025, 3, 30, 8, 0).toUtcDateTime();
+    auto c = task("c", 3);
+    c.dueDate = zyn::LocalDate(2025, 3, 31);
+    auto d = task("d", 4);
+    d.dueDate = zyn::LocalDate(2025, 3, 30);
+    auto e = task("e", 5);
+    e.dueDateWithTime = zyn::LocalDateTime(2025, 3, 31, 10, 0).toUtcDateTime();
+    auto f = task("f", 6);
+    f.dueDate = zyn::LocalDate(2025, 3, 31);
+    store({a, b, c, d, e, f});
+    std::vector<QStringList> seen;
+    auto watch = inner->watchIdsOfTasksDueTodayOrOverdueByDueTime("alice", zyn::LocalDate(2025, 3, 31))
+                     .listen([&](const QStringList& ids) { seen.push_back(ids); });
+    pump();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], (QStringList{"b", "d", "a", "f", "c", "e"}));
+}
+
 // The watch of the tasks with reminders follows each change to what the full query reads, in its
 // order (the newest incepted first, those incepted at once by id), reading again only the rows a
 // change names, and tells nothing when a change leaves the list as it was.
