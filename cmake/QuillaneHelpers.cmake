@@ -308,14 +308,19 @@ endfunction()
 # and none brings its fakes' names in with a `using namespace`, which reaches every later file of
 # the unit. A program stays on its own with NO_MERGE (one whose folder sets properties of its
 # target or its sources after it: those apply only where it is defined), and so does one with
-# NO_UNITY, UNITY_BATCH, EACH_CASE or sources other than C++. A folder inside the region of
-# another may open one of its own: its programs link in its executables, and the outer region
-# goes on after its quillane_test_merge_end().
+# NO_UNITY, UNITY_BATCH or sources other than C++; an EACH_CASE program joins only a region opened
+# with EACH_CASE (the cross-process tests': each of its cases is still a CTest test of its own,
+# <program>.<Suite>.<Case>, listed from the merged executable with its program's files). A folder
+# that sets definitions or dependencies on its programs' executables does so after
+# quillane_test_merge_end(), on QUILLANE_TEST_TARGET (set by quillane_test: the executable a
+# program builds in). A folder inside the region of another may open one of its own: its programs
+# link in its executables, and the outer region goes on after its quillane_test_merge_end().
 set(QUILLANE_TEST_MERGE_PROGRAMS 12 CACHE STRING "Most test programs one merged test executable links")
 set(QUILLANE_TEST_UNIT_SOURCES 18 CACHE STRING "Most sources of the programs one unit of a merged test executable of a SHARED_UNITS region compiles")
 function(quillane_test_merge_begin prefix)
-  cmake_parse_arguments(ARG "SHARED_UNITS" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED_UNITS;EACH_CASE" "" "" ${ARGN})
   set_property(GLOBAL PROPERTY QUILLANE_TEST_MERGE_${prefix}_SHARED_UNITS ${ARG_SHARED_UNITS})
+  set_property(GLOBAL PROPERTY QUILLANE_TEST_MERGE_${prefix}_EACH_CASE ${ARG_EACH_CASE})
   get_property(outer GLOBAL PROPERTY QUILLANE_TEST_MERGE_PREFIX)
   set_property(GLOBAL PROPERTY QUILLANE_TEST_MERGE_${prefix}_OUTER ${outer})
   set_property(GLOBAL PROPERTY QUILLANE_TEST_MERGE_PREFIX ${prefix})
@@ -448,8 +453,12 @@ function(quillane_test name)
   set(test_name ${name})
   set(QUILLANE_TEST_MERGED_INTO)
   get_property(merge_prefix GLOBAL PROPERTY QUILLANE_TEST_MERGE_PREFIX)
-  if(QUILLANE_UNITY AND QUILLANE_JUMBO AND merge_prefix AND NOT (ARG_NO_UNITY OR ARG_UNITY_BATCH OR ARG_EACH_CASE
-      OR ARG_NO_MERGE))
+  set(merge_each_case OFF)
+  if(merge_prefix)
+    get_property(merge_each_case GLOBAL PROPERTY QUILLANE_TEST_MERGE_${merge_prefix}_EACH_CASE)
+  endif()
+  if(QUILLANE_UNITY AND QUILLANE_JUMBO AND merge_prefix AND NOT (ARG_NO_UNITY OR ARG_UNITY_BATCH
+      OR (ARG_EACH_CASE AND NOT merge_each_case) OR ARG_NO_MERGE))
     quillane_only_cpp(only_cpp "${ARG_SOURCES}")
     if(only_cpp)
       quillane_test_merge_join(${name} "${ARG_GUI}" "${ARG_SOURCES}" "${ARG_DEPS}")
@@ -462,6 +471,7 @@ function(quillane_test name)
     quillane_unity(${name} "${ARG_NO_UNITY}" "${ARG_UNITY_BATCH}")
     cmake_language(EVAL CODE "cmake_language(DEFER CALL quillane_automoc [[${name}]])")
   endif()
+  set(QUILLANE_TEST_TARGET ${name} PARENT_SCOPE)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
@@ -480,10 +490,11 @@ function(quillane_test name)
     list(APPEND properties COST ${ARG_COST})
   endif()
   if(ARG_EACH_CASE)
-    set(cases_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_cases.cmake)
+    set(cases_file ${CMAKE_CURRENT_BINARY_DIR}/${test_name}_cases.cmake)
     file(GENERATE OUTPUT ${cases_file} CONTENT
 "set(quillane_cases_executable [==[$<TARGET_FILE:${name}>]==])
-set(quillane_cases_name [==[${name}]==])
+set(quillane_cases_list [==[$<TARGET_FILE_DIR:${name}>/${test_name}.cases]==])
+set(quillane_cases_name [==[${test_name}]==])
 set(quillane_cases_environment [==[${environment}]==])
 set(quillane_cases_properties [==[${properties}]==])
 set(quillane_cases_costs [==[${ARG_CASE_COSTS}]==])

@@ -7,10 +7,11 @@
 # <Suite.Case>=<seconds>: a case's own COST in place of the one in the properties) and
 # quillane_cases_cmake (the cmake that lists the cases with the test environment).
 #
-# The list is read from the executable when it is newer than the list kept beside it. An
+# The list (quillane_cases_list: the test's own, for a merged executable holds several programs)
+# is read from the executable when it is newer than the list kept beside it. An
 # executable that is not built, or that cannot list its cases, stays one test, which then fails
 # with what the executable said.
-set(list_file "${quillane_cases_executable}.cases")
+set(list_file "${quillane_cases_list}")
 set(cases "")
 if(EXISTS "${quillane_cases_executable}")
   if(NOT EXISTS "${list_file}" OR "${quillane_cases_executable}" IS_NEWER_THAN "${list_file}")

@@ -20,15 +20,20 @@
 namespace quillane::host::e2e {
 namespace {
 
-// The whole window on the screen: the list's page settings are in the side pane beside the card,
-// which a 1280-wide window shows and the default screen cuts off.
-const bool kWholeWindowOnScreen = [] {
-    if (!qEnvironmentVariableIsSet("QUILLANE_E2E_SCREEN")) qputenv("QUILLANE_E2E_SCREEN", "1600x900");
-    return true;
-}();
-
 class DocumentPageAcrossProcesses : public StandInDevices {
 protected:
+    // The whole window on the screen: the list's page settings are in the side pane beside the
+    // card, which a 1280-wide window shows and the default screen cuts off. For this suite only
+    // (the executable holds other programs' cases), and a screen given from outside stays.
+    static void SetUpTestSuite() {
+        setScreen_ = !qEnvironmentVariableIsSet("QUILLANE_E2E_SCREEN");
+        if (setScreen_) qputenv("QUILLANE_E2E_SCREEN", "1600x900");
+    }
+    static void TearDownTestSuite() {
+        if (setScreen_) qunsetenv("QUILLANE_E2E_SCREEN");
+    }
+    static inline bool setScreen_ = false;
+
     // Where the tests click: popovers here grow open and the page lays out as its content arrives.
     json shownControl(Device& device, const std::string& name, int timeoutMs = 30000) { return restingControl(device, name, timeoutMs); }
     // Waits until the share popover's search field has the keyboard (it takes it once it has

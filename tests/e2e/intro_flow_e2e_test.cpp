@@ -32,12 +32,13 @@
 namespace quillane::host::e2e {
 namespace {
 
-// The desktop portal's settings, as far as the app reads them: "color-scheme" (1 dark, 0 light).
-class PortalStandIn final : public QObject {
+// The desktop portal's settings, as far as the app reads them: "color-scheme" (1 dark, 0 light),
+// fixed for the portal's life.
+class FixedSchemePortal final : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
 public:
-    explicit PortalStandIn(uint scheme) : scheme_(scheme) {}
+    explicit FixedSchemePortal(uint scheme) : scheme_(scheme) {}
 
 public slots:
     QDBusVariant ReadOne(const QString& group, const QString& key) {
@@ -79,7 +80,7 @@ protected:
         // The processes the devices start take the bus from this process's environment.
         bus_ = std::make_unique<quillane::testing::PrivateSessionBus>(quillane::testing::PrivateSessionBus::InEnvironment::yes);
         ASSERT_TRUE(bus_->ok()) << "no dbus-daemon";
-        portal_ = std::make_unique<PortalStandIn>(scheme);
+        portal_ = std::make_unique<FixedSchemePortal>(scheme);
         QDBusConnection connection = bus_->connect(QStringLiteral("portal"));
         ASSERT_TRUE(connection.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
         ASSERT_TRUE(connection.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), portal_.get(),
@@ -287,7 +288,7 @@ protected:
     void signUpByMailedLink(uint scheme);
 
     std::unique_ptr<quillane::testing::PrivateSessionBus> bus_;
-    std::unique_ptr<PortalStandIn> portal_;
+    std::unique_ptr<FixedSchemePortal> portal_;
     QSet<const Device*> startedByXdgOpen_;
     QTemporaryDir shots_;
 };

@@ -792,9 +792,9 @@ TEST_F(StaffWithANotificationServer, TheNotificationWindowsBurstsNumberOnFromOne
 
 // The desktop portal's settings on a private session bus: "color-scheme" read with ReadOne, and
 // its changes announced with SettingChanged.
-class PortalStandIn final : public QDBusVirtualObject {
+class ChangingSchemePortal final : public QDBusVirtualObject {
 public:
-    explicit PortalStandIn(QDBusConnection bus) : bus_(std::move(bus)) {
+    explicit ChangingSchemePortal(QDBusConnection bus) : bus_(std::move(bus)) {
         registered_ = bus_.registerVirtualObject("/org/freedesktop/portal/desktop", this) &&
                       bus_.registerService("org.freedesktop.portal.Desktop");
     }
@@ -832,7 +832,7 @@ protected:
         // The processes the devices start take the bus from this process's environment.
         bus_ = std::make_unique<quillane::testing::PrivateSessionBus>(quillane::testing::PrivateSessionBus::InEnvironment::yes);
         ASSERT_TRUE(bus_->ok()) << "no dbus-daemon";
-        portal_ = std::make_unique<PortalStandIn>(bus_->connect(QStringLiteral("portal")));
+        portal_ = std::make_unique<ChangingSchemePortal>(bus_->connect(QStringLiteral("portal")));
         ASSERT_TRUE(portal_->registered());
         ShellAcrossProcesses::SetUp();
     }
@@ -842,7 +842,7 @@ protected:
         bus_.reset();
     }
     std::unique_ptr<quillane::testing::PrivateSessionBus> bus_;
-    std::unique_ptr<PortalStandIn> portal_;
+    std::unique_ptr<ChangingSchemePortal> portal_;
 };
 
 TEST_F(ShellWithAPortal, TheWindowFollowsTheDesktopsAppearanceAsItChanges) {
