@@ -146,7 +146,8 @@ std::optional<double> startToSignedOut(bench::AppWindow& window) { return window
 // One start of the staged app (ended before this returns): the milliseconds `shown` answers, and
 // both processes' settled memory into `memory` when it is given and the screen came.
 // BENCH_START_WRAPPER: a command (words apart by spaces) that each start to the Inbox's rows runs
-// under, such as a profiler's recording of both processes; the figures then hold its cost.
+// under, such as a profiler's recording of both processes; the figures then hold its cost, and
+// the memory read after the last such start is the wrapper's.
 QStringList startWrapper() { return qEnvironmentVariable("BENCH_START_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts); }
 
 std::optional<double> measuredStart(const QProcessEnvironment& env, const QString& log,
