@@ -225,4 +225,25 @@ TEST(AppendNewKey, GivesTheObjectThatIndexingKeyByKeyGives) {
     EXPECT_EQ(kit::dumpJson(object), R"({"b":1,"a":2})");
 }
 
+// Room made for the keys to come: the entries written first stay where they are (nothing is
+// copied again as the object grows), and the object reads as the same keys appended without it.
+TEST(AppendNewKey, KeysGivenRoomFirstLeaveTheEntriesBeforeThemInPlace) {
+    kit::Json reserved{{"first", kit::Json{{"n", 0}}}};
+    kit::reserveKeys(reserved, 3000);
+    const auto* firstEntry = &*reserved.get_ref<const kit::Json::object_t&>().begin();
+    kit::Json plain{{"first", kit::Json{{"n", 0}}}};
+    for (int i = 0; i < 3000; ++i) {
+        const std::string key = "task-" + std::to_string(i);
+        kit::appendNewKey(reserved, key, kit::Json{{"n", i}, {"title", "T" + std::to_string(i)}});
+        kit::appendNewKey(plain, key, kit::Json{{"n", i}, {"title", "T" + std::to_string(i)}});
+    }
+    EXPECT_EQ(&*reserved.get_ref<const kit::Json::object_t&>().begin(), firstEntry);
+    EXPECT_EQ(kit::dumpJson(reserved), kit::dumpJson(plain));
+
+    kit::Json fromNull;
+    kit::reserveKeys(fromNull, 2);
+    EXPECT_TRUE(fromNull.is_object());
+    EXPECT_TRUE(fromNull.empty());
+}
+
 }  // namespace

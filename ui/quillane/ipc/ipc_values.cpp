@@ -43,6 +43,7 @@ namespace {
 template <class T>
 kit::Json arrayOf(const std::vector<T>& items) {
     kit::Json out = kit::Json::array();
+    out.get_ref<kit::Json::array_t&>().reserve(items.size());
     for (const auto& item : items) out.push_back(item);
     return out;
 }
@@ -62,11 +63,13 @@ kit::Json ipcValueToJson(const IpcValue& value) {
     case Type::F64List: return arrayOf(*value.as_f64_list());
     case Type::List: {
         kit::Json out = kit::Json::array();
+        out.get_ref<kit::Json::array_t&>().reserve(value.as_list()->size());
         for (const auto& item : *value.as_list()) out.push_back(ipcValueToJson(item));
         return out;
     }
     case Type::Map: {
         kit::Json out = kit::Json::object();
+        kit::reserveKeys(out, value.as_map()->size());
         for (const auto& [key, item] : *value.as_map()) {
             const auto* text = key.as_string();
             if (!text) throw kit::FormatException(QStringLiteral("A map key that is not text"), QString::fromStdString(key.debug()));

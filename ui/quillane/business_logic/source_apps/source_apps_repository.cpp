@@ -46,6 +46,7 @@ std::vector<SourceApp> appsFromList(const IpcValue& value) {
 
 kit::Json appsJson(const BulkSourceAppData& apps) {
     kit::Json map = kit::Json::object();
+    kit::reserveKeys(map, apps.dataByTaskId.size());
     for (const auto& [id, app] : apps.dataByTaskId) kit::appendNewKey(map, id.toStdString(), app.toJson());
     return map;
 }

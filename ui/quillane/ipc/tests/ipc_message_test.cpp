@@ -228,6 +228,8 @@ TEST(IpcValuesTest, ALargeMapBecomesJsonInItsOrderAndBackTheSame) {
     const kit::Json json = quillane::ipcValueToJson(value);
     ASSERT_TRUE(json.is_object());
     ASSERT_EQ(json.size(), 3000u);
+    // Written into room made for all its entries at once, not grown (and copied) as it went.
+    EXPECT_EQ(json.get_ref<const kit::Json::object_t&>().capacity(), 3000u);
     std::size_t at = 0;
     for (const auto& [key, item] : json.items()) {
         const auto& entry = map.entries()[at++];

@@ -19,6 +19,7 @@ struct BulkTaskData {
 
     kit::Json toJson(const std::function<kit::Json(const T&)>& convert) const {
         kit::Json map = kit::Json::object();
+        kit::reserveKeys(map, dataByTaskId.size());
         for (const auto& [id, value] : dataByTaskId) kit::appendNewKey(map, id.toStdString(), convert(value));
         return map;
     }
