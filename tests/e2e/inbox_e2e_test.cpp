@@ -1060,7 +1060,8 @@ TEST_F(InboxAcrossProcesses, AnEndedMeetingsListShowsItsCardWhichOpensTheTranscr
         card = ok(alice, {{"method", "controlRect"}, {"name", "documentMeetingCard"}});
         return card.value("shown", false) && card.value("text", std::string()).find(" min") != std::string::npos &&
                screen(alice).value("route", std::string()) == "/lists/" + list;
-    })) << card.dump() << screen(alice).value("route", json()).dump() << alice.log().toStdString();
+    })) << card.dump() << screen(alice).value("route", json()).dump() << "\nthe dismiss clicked at " << dismiss.dump()
+        << inputTrace(alice) << alice.log().toStdString();
     grabBoth(alice, "meeting-card");
     // The grabs' theme changes made the page's views again: the card is clicked once it shows anew.
     ASSERT_TRUE(until([&] {
