@@ -435,7 +435,7 @@ function(quillane_test_merge_end)
 endfunction()
 
 # quillane_test(<name> [GUI] [NO_UNITY] [UNITY_BATCH n] [EACH_CASE] [SERIAL] SOURCES ... DEPS ...
-#               [ENV ...] [TIMEOUT s] [COST s] [CASE_COSTS <Suite.Case>=<s> ...])
+#               [ENV ...] [TIMEOUT s] [COST s] [CASE_COSTS <Suite.Case>=<s> ...] [LABEL l])
 #   One GoogleTest executable per library, run by CTest as one test. Widget code runs on the
 #   offscreen platform unless a test starts its own X server. EACH_CASE: every case of the
 #   executable is a CTest test of its own (<name>.<Suite>.<Case>, QuillaneTestCases.cmake), for the
@@ -448,8 +448,10 @@ endfunction()
 #   start among the last and run on alone at the end. Given to the tests of five seconds or more;
 #   EACH_CASE cases cost 5 unless given another, or a cost of their own in CASE_COSTS (the
 #   cases of seven seconds or more, so that the longest start first and none runs on alone).
+#   LABEL: a CTest label of the test (each case), for `ctest -L`: `cross_process` marks the cases
+#   that scripts/test runs while the rest of the tree builds (tests/e2e/CMakeLists.txt).
 function(quillane_test name)
-  cmake_parse_arguments(ARG "GUI;NO_UNITY;EACH_CASE;SERIAL;NO_MERGE" "TIMEOUT;UNITY_BATCH;COST" "SOURCES;DEPS;ENV;CASE_COSTS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;NO_UNITY;EACH_CASE;SERIAL;NO_MERGE" "TIMEOUT;UNITY_BATCH;COST;LABEL" "SOURCES;DEPS;ENV;CASE_COSTS" ${ARGN})
   set(test_name ${name})
   set(QUILLANE_TEST_MERGED_INTO)
   get_property(merge_prefix GLOBAL PROPERTY QUILLANE_TEST_MERGE_PREFIX)
@@ -488,6 +490,9 @@ function(quillane_test name)
   endif()
   if(ARG_COST)
     list(APPEND properties COST ${ARG_COST})
+  endif()
+  if(ARG_LABEL)
+    list(APPEND properties LABELS ${ARG_LABEL})
   endif()
   if(ARG_EACH_CASE)
     set(cases_file ${CMAKE_CURRENT_BINARY_DIR}/${test_name}_cases.cmake)
