@@ -32,8 +32,9 @@
 //
 // With BENCH_PERF_FOLDER set, perf records each process apart over each open (open-app.data,
 // open-helper.data) and over the keys typed at each place (type-<line>-app.data,
-// type-<line>-helper.data) and over the scroll's notches (scroll-app.data, scroll-helper.data);
-// BENCH_PERF_DWARF for DWARF call graphs. With BENCH_NOTCH_LOG set, the scroll's notches of both
+// type-<line>-helper.data) and over the scroll's notches (scroll-app.data, scroll-helper.data,
+// and the reference's scroll-qtextedit.data, stamped by CLOCK_MONOTONIC as the notches' log is;
+// BENCH_PERF_SWITCHES adds the threads' switches); BENCH_PERF_DWARF for DWARF call graphs. With BENCH_NOTCH_LOG set, the scroll's notches of both
 // sides are appended to that file, as app_pages_bench writes them. With BENCH_GRAB_FOLDER set, the
 // list is grabbed after the scroll (list-scrolled.png).
 #include "bench/support/staged_app.h"
@@ -409,9 +410,10 @@ void BM_ScrollListOfTaskLines(benchmark::State& state) {
             bench::AppWindow& window = *opened.window;
             // The pointer over the editor's lines, some lines below the first, in its middle.
             const QPoint at(first.value("x", 0) + first.value("width", 0) / 2, first.value("y", 0) + 240);
-            auto recorders = startRecording(window, "scroll");
-            ours = bench::scrollDown(account.screen, frames, window.pid(), at);
-            stopRecording(recorders);
+            {
+                const bench::NotchRecording recording({{QStringLiteral("scroll-app"), window.pid()}, {QStringLiteral("scroll-helper"), window.helper()}});
+                ours = bench::scrollDown(account.screen, frames, window.pid(), at);
+            }
             if (const QString folder = qEnvironmentVariable("BENCH_GRAB_FOLDER"); !folder.isEmpty())
                 window.ask(json{{"method", "grabWindow"}, {"path", (folder + "/list-scrolled.png").toStdString()}});
             const json after = editorLine(window, 0);
@@ -419,7 +421,8 @@ void BM_ScrollListOfTaskLines(benchmark::State& state) {
                 ours.failure = "the list did not scroll";
         }
         const bench::Notches plain = bench::scrollPlainProgram(account.screen, frames, QStringLiteral(QUILLANE_BARE_WINDOW),
-                                                               {QStringLiteral("--text"), QString::number(kLines), QStringLiteral("--steady-caret")});
+                                                               {QStringLiteral("--text"), QString::number(kLines), QStringLiteral("--steady-caret")},
+                                                               QStringLiteral("scroll-qtextedit"));
         if (!bench::reportNotches(state, ours, plain, "qtextedit")) return;
     }
 }

@@ -46,9 +46,11 @@
 //
 // With BENCH_PERF_FOLDER set, perf records each process apart (app.data, helper.data) over the
 // first round's click on "Tasks" (today-app.data, today-helper.data over the click on "Today"), and over the first add into the full Inbox (add-app.data,
-// add-helper.data) and into the empty one (add-app-empty.data, add-helper-empty.data), and the window over each scroll's notches (tasks-app.data, inbox-app.data,
-// today-app.data), for `perf report -i`
-// (call graphs by DWARF unwinding when BENCH_PERF_DWARF is set too).
+// add-helper.data) and into the empty one (add-app-empty.data, add-helper-empty.data), for `perf report -i`
+// (call graphs by DWARF unwinding when BENCH_PERF_DWARF is set too); and each process over each
+// scroll's notches (tasks-scroll-app.data, tasks-scroll-helper.data, tasks-scroll-qlistview.data,
+// and the same for inbox- and today-), BENCH_PERF_SWITCHES adding the threads' switches
+// (bench/support/wheel_notches.h).
 // With BENCH_NOTCH_LOG set, the scroll's notches of both lists are appended to that file, one a
 // line: when each was sent (CLOCK_MONOTONIC, the clock the perf records are stamped by), its
 // frame's wait and its CPU, so that the slow ones can be found in a record.
@@ -561,17 +563,9 @@ bench::Notches scrollPage(bench::SignedInAccount& account, bench::ScreenFrames& 
     }
     const QRect room = bench::rectOf(list["rect"]);
     const int before = list["scrollBar"].value("value", 0);
-    std::unique_ptr<QProcess> perf;
-    if (const QString folder = qEnvironmentVariable("BENCH_PERF_FOLDER"); !folder.isEmpty()) {
-        perf = std::make_unique<QProcess>();
-        perf->start(QStringLiteral("perf"), perfRecord(folder + "/" + name + "-app.data", window.pid()));
-        perf->waitForStarted();
-        bench::pause(500);
-    }
-    ours = bench::scrollDown(account.screen, frames, window.pid(), room.center());
-    if (perf) {
-        ::kill(static_cast<pid_t>(perf->processId()), SIGINT);
-        perf->waitForFinished(30000);
+    {
+        const bench::NotchRecording recording({{name + "-scroll-app", window.pid()}, {name + "-scroll-helper", window.helper()}});
+        ours = bench::scrollDown(account.screen, frames, window.pid(), room.center());
     }
     grab(window, (name + "-scrolled").toUtf8().constData());
     const int after = window.ask(json{{"method", "taskList"}})["scrollBar"].value("value", 0);
@@ -588,7 +582,7 @@ void scrollBesideListView(benchmark::State& state, bench::SignedInAccount& accou
     for (auto _ : state) {
         const bench::Notches ours = scrollPage(account, frames, sidebarText, shows, name);
         const bench::Notches plain = bench::scrollPlainProgram(account.screen, frames, QStringLiteral(QUILLANE_BARE_WINDOW),
-                                                               {QStringLiteral("--list"), QString::number(kTasks)});
+                                                               {QStringLiteral("--list"), QString::number(kTasks)}, name + "-scroll-qlistview");
         if (!bench::reportNotches(state, ours, plain, "qlistview")) return;
     }
 }

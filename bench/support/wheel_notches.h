@@ -16,7 +16,10 @@
 #include <QStringList>
 #include <benchmark/benchmark.h>
 
+#include <csignal>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -58,9 +61,48 @@ inline Notches scrollDown(const Screen& screen, ScreenFrames& frames, pid_t pid,
     return notches;
 }
 
+// With BENCH_PERF_FOLDER set, perf records each of `processes` (a name and a process id) apart,
+// into <folder>/<name>.data, from its making (and half a second more) until its end: samples of
+// the CPU clock (BENCH_PERF_FREQUENCY a second, 2000 by default) with call graphs by frame
+// pointer, or by DWARF unwinding when BENCH_PERF_DWARF is set, stamped by CLOCK_MONOTONIC as the
+// notches' log is. With BENCH_PERF_SWITCHES set too, each thread's switches off and onto a CPU
+// (the scheduler's `sched_switch` with its call graph, so a sleep says what it waited in).
+class NotchRecording {
+public:
+    explicit NotchRecording(const std::vector<std::pair<QString, pid_t>>& processes) {
+        const QString folder = qEnvironmentVariable("BENCH_PERF_FOLDER");
+        if (folder.isEmpty()) return;
+        const QString graph = qEnvironmentVariableIsSet("BENCH_PERF_DWARF") ? QStringLiteral("dwarf,16384") : QStringLiteral("fp");
+        const QString frequency = qEnvironmentVariable("BENCH_PERF_FREQUENCY", QStringLiteral("2000"));
+        for (const auto& [name, pid] : processes) {
+            if (pid <= 0) continue;
+            QStringList arguments{"record", "-k", "CLOCK_MONOTONIC", "-F", frequency, "--call-graph", graph, "-e", "cpu-clock"};
+            if (qEnvironmentVariableIsSet("BENCH_PERF_SWITCHES")) arguments << "-e" << "sched:sched_switch" << "--switch-events";
+            arguments << "-o" << folder + "/" + name + ".data" << "-p" << QString::number(pid);
+            auto& perf = recorders_.emplace_back(std::make_unique<QProcess>());
+            perf->start(QStringLiteral("perf"), arguments);
+            perf->waitForStarted();
+        }
+        if (!recorders_.empty()) pause(500);
+    }
+    ~NotchRecording() {
+        for (auto& perf : recorders_) {
+            ::kill(static_cast<pid_t>(perf->processId()), SIGINT);
+            perf->waitForFinished(30000);
+        }
+    }
+    NotchRecording(const NotchRecording&) = delete;
+    NotchRecording& operator=(const NotchRecording&) = delete;
+
+private:
+    std::vector<std::unique_ptr<QProcess>> recorders_;
+};
+
 // The plain program `program` exec'd with `arguments` on the screen, once it wrote "painted",
-// scrolled by the same notches over its window (1280 × 720 at the screen's top left).
-inline Notches scrollPlainProgram(const Screen& screen, ScreenFrames& frames, const QString& program, const QStringList& arguments) {
+// scrolled by the same notches over its window (1280 × 720 at the screen's top left); recorded
+// as `recordAs` when perf records (NotchRecording).
+inline Notches scrollPlainProgram(const Screen& screen, ScreenFrames& frames, const QString& program, const QStringList& arguments,
+                                  const QString& recordAs = QStringLiteral("reference")) {
     QProcess plain;
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", screen.display());
@@ -78,7 +120,9 @@ inline Notches scrollPlainProgram(const Screen& screen, ScreenFrames& frames, co
             30000)) {
         notches.failure = "the plain program never painted";
     } else {
-        notches = scrollDown(screen, frames, static_cast<pid_t>(plain.processId()), QPoint(640, 360));
+        const auto pid = static_cast<pid_t>(plain.processId());
+        const NotchRecording recording({{recordAs, pid}});
+        notches = scrollDown(screen, frames, pid, QPoint(640, 360));
     }
     plain.terminate();
     plain.waitForFinished(5000);
