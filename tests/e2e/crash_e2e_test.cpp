@@ -335,11 +335,8 @@ protected:
         }
         return out;
     }
-    std::string fileText(const Device& device, const std::string& list) {
-        const json stored = databaseValue(device.databaseFile(), QStringLiteral("SELECT contents FROM delta_documents WHERE parent_id = ?"),
-                                          QString::fromStdString(list));
-        return stored.is_string() ? deltaText(kit::parseJsonOrDiscarded(stored.get<std::string>())) : std::string();
-    }
+    // The body as the helper reads it from the file: its row with the changes appended to it.
+    std::string fileText(const Device& device, const std::string& list) { return deltaText(storedBody(device.databaseFile(), list)); }
     std::string standInText(const std::string& list) {
         const json state = server_.control("delta-state", {{"uuid", list}, {"type", 0}}).json();
         json contents = state.value("contents", json::array());
@@ -870,6 +867,95 @@ TEST_F(InboxRowsWhileTheHelperDies, TwoWindowsLiveAndKeepEveryTickAndNameOnce) {
 TEST_F(ListBodyTypedWhileTheHelperDies, OneWindowKeepsEveryWordItShowed) { run(1); }
 
 TEST_F(ListBodyTypedWhileTheHelperDies, TwoWindowsOnTheListLiveAndKeepEveryWordOnce) { run(2); }
+
+// Keys typed at the end of the last line of a list of 10,000 task lines (synced from the
+// stand-in), real XTest keys into its editor. The keys behind the first one's push are stored as
+// changes appended to the body's row rather than as the whole body again. Once the file holds
+// every key, the helper is killed with SIGKILL and its window at once, so that no window hands a
+// key on again: the next window shows every key at the end of that line, and with the queue
+// drained db.sqlite and the stand-in hold each of them once.
+class LongListTypedWhileTheHelperDies : public HelperKilledWhileTheUserActs {
+protected:
+    static std::string lastLineOf(const std::string& text) {
+        const std::string trimmed = text.ends_with('\n') ? text.substr(0, text.size() - 1) : text;
+        const std::size_t at = trimmed.rfind('\n');
+        return at == std::string::npos ? trimmed : trimmed.substr(at + 1);
+    }
+};
+
+TEST_F(LongListTypedWhileTheHelperDies, KeysAtItsLastLineAreAllInTheBodyAfterTheHelperAndTheWindowWereKilled) {
+    constexpr int kLines = 10'000;
+    const auto seeded = server_.seedList(QStringLiteral("alice@example.com"), kLines);
+    ASSERT_TRUE(seeded) << server_.errorString().toStdString();
+    const std::string list = seeded->value("listId", std::string());
+    Device& a = nextDevice("A", QStringLiteral("alice@example.com"));
+    std::string before;
+    ASSERT_TRUE(until([&] { return count(before = fileText(a, list), "\n") >= kLines; }, 180000))
+        << "the file holds " << count(before, "\n") << " lines of the list\n" << logsOfEveryDevice();
+    const std::string lastBefore = lastLineOf(before);
+    ASSERT_FALSE(lastBefore.empty());
+
+    const QString window = openList(a, list);
+    // The last line brought into view with Page Down, a click on its title, End.
+    const QRect lines = rectOf(ok(a, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}}));
+    const auto inView = [&](const json& line) {
+        return line.value("shown", false) && line.value("y", -1) > lines.top() + 20 && line.value("y", -1) < lines.bottom() - 20;
+    };
+    json last;
+    for (int pages = 0; pages < 100 && !inView(last = command(a, {{"method", "editorLineRect"}, {"index", kLines - 1}})); ++pages)
+        keys(window, QStringLiteral("Next ").repeated(10).trimmed());
+    ASSERT_TRUE(inView(last)) << last.dump() << " in " << lines.y() << "+" << lines.height() << inputTrace(a);
+    const json box = last.value("checkbox", json());
+    ASSERT_TRUE(box.is_object()) << last.dump();
+    clickAt(QPoint(box.value("x", 0) + 30, box.value("y", 0)));
+    keys(window, "End");
+    json shown;
+    ASSERT_TRUE(until([&] {
+        shown = editor(a);
+        const json selection = shown.value("selection", json());
+        return shown.value("focused", false) && shown.value("lines", json::array()).size() == std::size_t(kLines) && selection.is_object() &&
+               selection.value("base", json()) == json::array({kLines - 1, int(lastBefore.size())});
+    }, 120000)) << "the editor " << shown.value("lines", json::array()).size() << " lines, selection " << shown.value("selection", json()).dump()
+                << inputTrace(a);
+    const std::string typed = "qzjxkv";
+    type(window, QString::fromStdString(typed));
+    ASSERT_TRUE(until([&] { return lastLineOf(shownText(shown = editor(a))) == lastBefore + typed; }, 30000))
+        << "the editor's last line " << lastLineOf(shownText(shown)) << inputTrace(a);
+    // Every key stored, then the helper and the window killed at once.
+    std::string stored;
+    int appended = 0;
+    ASSERT_TRUE(until([&] {
+        appended = appendedChangesOf(a.databaseFile(), list);
+        return lastLineOf(stored = fileText(a, list)) == lastBefore + typed;
+    }, 30000)) << "db.sqlite's last line " << lastLineOf(stored) << "\n" << logsOfEveryDevice();
+    const pid_t helper = a.helperPid();
+    ASSERT_GT(helper, 0);
+    ASSERT_EQ(::kill(helper, SIGKILL), 0);
+    ASSERT_EQ(::kill(pid_t(a.app.processId()), SIGKILL), 0);
+    ASSERT_TRUE(wait_for_exit(helper, 10000));
+    ASSERT_TRUE(a.app.waitForFinished(10000));
+    ASSERT_TRUE(restartDevice(a, [&] { stored = fileText(a, list); })) << logsOfEveryDevice();
+    EXPECT_EQ(lastLineOf(stored), lastBefore + typed) << "after the kill db.sqlite's last line";
+    ASSERT_TRUE(until([&] { return command(a, {{"method", "shell"}}, 10000).is_object(); }, 60000)) << logsOfEveryDevice();
+    openList(a, list);
+    EXPECT_TRUE(until([&] {
+        shown = editor(a);
+        return shown.value("lines", json::array()).size() == std::size_t(kLines) && lastLineOf(shownText(shown)) == lastBefore + typed;
+    }, 120000)) << "the next window's last line " << lastLineOf(shownText(shown));
+
+    std::string server;
+    EXPECT_TRUE(until([&] {
+        stored = fileText(a, list);
+        server = standInText(list);
+        return databaseValue(a.databaseFile(), QStringLiteral("SELECT count(*) FROM jobs")) == json(0) && stored == server;
+    }, 90000)) << "db.sqlite's last line " << lastLineOf(stored) << "\nthe stand-in's " << lastLineOf(server) << "\n" << logsOfEveryDevice();
+    EXPECT_EQ(count(stored, typed), 1) << "db.sqlite's last line " << lastLineOf(stored);
+    EXPECT_EQ(count(server, typed), 1) << "the stand-in's last line " << lastLineOf(server);
+    EXPECT_EQ(appendedChangesOf(a.databaseFile(), list), 0) << "the drained body's row was not written whole";
+    std::printf("LongListTypedWhileTheHelperDies: changes appended to the row when the helper was killed %d\n", appended);
+    std::fflush(stdout);
+    RecordProperty("appendedAtTheKill", appended);
+}
 
 }  // namespace
 }  // namespace quillane::host

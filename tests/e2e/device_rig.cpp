@@ -1,5 +1,7 @@
 #include "tests/e2e/device_rig.h"
 
+#include "kit/delta/delta.h"
+#include "kit/delta/delta_text.h"
 #include "kit/json/json_parse.h"
 
 #include <sqlite3.h>
@@ -128,14 +130,38 @@ json databaseValue(const QString& file, const QString& query, const QString& par
     return value;
 }
 
+json storedBody(const QString& file, const std::string& parentId) {
+    // One statement, so one reading of the file: the row and its appended changes are written
+    // and taken out together.
+    const json rows = databaseRows(file,
+                                   QStringLiteral("SELECT 0, 0, contents FROM delta_documents WHERE parent_id = ?1 UNION ALL "
+                                                  "SELECT 1, id, change FROM delta_document_appended_changes WHERE parent_id = ?1 ORDER BY 1, 2"),
+                                   QString::fromStdString(parentId));
+    if (rows.empty() || rows[0][0] != json(0) || !rows[0][2].is_string()) return nullptr;
+    const json operations = kit::parseJsonOrDiscarded(rows[0][2].get<std::string>());
+    if (rows.size() == 1) return operations;
+    try {
+        kit::Delta body = kit::Delta::fromJson(operations.is_array() ? operations : operations.value("ops", json::array()));
+        for (std::size_t i = 1; i < rows.size(); ++i) body = body.compose(kit::deltaFromJsonText(rows[i][2].get<std::string>()));
+        return body.toJson();
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
 std::string storedBodyText(const QString& file, const std::string& parentId) {
-    const json contents = databaseValue(file, QStringLiteral("SELECT contents FROM delta_documents WHERE parent_id = ?"), QString::fromStdString(parentId));
+    const json delta = storedBody(file, parentId);
     std::string text;
-    if (!contents.is_string()) return text;
-    const json delta = kit::parseJsonOrDiscarded(contents.get<std::string>());
+    if (delta.is_null()) return text;
     for (const auto& op : delta.is_array() ? delta : delta.value("ops", json::array()))
         if (op.value("insert", json()).is_string()) text += op["insert"].get<std::string>();
     return text;
+}
+
+int appendedChangesOf(const QString& file, const std::string& parentId) {
+    const json n = databaseValue(file, QStringLiteral("SELECT count(*) FROM delta_document_appended_changes WHERE parent_id = ?"),
+                                 QString::fromStdString(parentId));
+    return n.is_number_integer() ? n.get<int>() : 0;
 }
 
 json databaseRows(const QString& file, const QString& query, const QString& parameter) {

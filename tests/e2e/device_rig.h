@@ -80,9 +80,15 @@ json probeJson(const QString& line);
 // A single value of the device's database (null when the row is absent), the query's one
 // parameter bound to `parameter`.
 json databaseValue(const QString& file, const QString& query, const QString& parameter = {});
+// The operations of a body as the device's database holds it: its row's contents with the
+// changes appended to the row since it was last written whole composed onto them, as the helper
+// reads it; null when it has no row.
+json storedBody(const QString& file, const std::string& parentId);
 // The text of the list's (or other body's) body in the device's database: its inserted texts in
 // order; empty when it has none.
 std::string storedBodyText(const QString& file, const std::string& parentId);
+// How many changes are appended to the body's row in the device's database.
+int appendedChangesOf(const QString& file, const std::string& parentId);
 // Every row of the query, each as an array of its columns.
 json databaseRows(const QString& file, const QString& query, const QString& parameter = {});
 // Runs one writing statement on the device's database beside its running helper, each of

@@ -163,6 +163,10 @@ int migrationStep(kit::SqlDatabase& db, int from) {
         m.createIndex("tasks_id_completed_archived_deleted_index");
         m.createIndex("boxes_tasks_box_id_position_index");
         break;
+    case 126:
+        m.createTable("delta_document_appended_changes");
+        m.createIndex("delta_document_appended_changes_parent_index");
+        break;
     default: break;
     }
     return from + 1;

@@ -117,6 +117,14 @@ std::vector<Table> buildCurrent() {
                  {text("change_id", notNullKey), text("parent_id", "NOT NULL"), text("parent_type", "NOT NULL"),
                   text("stored_at", "NOT NULL")},
                  {}});
+    // A local change typed behind the change in flight, stored on its own instead of rewriting
+    // the whole body row: the row holds what the body was when it was last written whole, and
+    // its appended changes, in `id` order, are composed onto its contents and queued changes
+    // when it is read. Every whole write of the row takes them out.
+    t.push_back({"delta_document_appended_changes",
+                 {integer("id", autoKey), text("parent_id", "NOT NULL"), text("parent_type", "NOT NULL"),
+                  text("change", "NOT NULL", true), text("origins", "NOT NULL", true)},
+                 {}});
     t.push_back({"documents_tasks",
                  {integer("id", autoKey), text("document_id", "NOT NULL REFERENCES documents(id)"),
                   text("task_id", "NOT NULL REFERENCES tasks(id)")},
@@ -251,6 +259,9 @@ const std::vector<IndexDef>& indexDefs() {
          "CREATE INDEX tasks_id_completed_archived_deleted_index ON tasks (id, completed_at, archived_at, deleted_at)"},
         {"boxes_tasks_box_id_position_index",
          "CREATE INDEX boxes_tasks_box_id_position_index ON boxes_tasks (box_id, position, id DESC, task_id)"},
+        {"delta_document_appended_changes_parent_index",
+         "CREATE INDEX delta_document_appended_changes_parent_index ON delta_document_appended_changes (parent_id, parent_type, "
+         "id)"},
     };
     return defs;
 }
@@ -324,6 +335,11 @@ QStringList entityNamesAt(int version) {
         case 126:
             insertAfter("tasks", {"tasks_id_completed_archived_deleted_index"});
             insertAfter("boxes_tasks", {"boxes_tasks_box_id_position_index"});
+            break;
+        // A key typed into a long body is stored as its change, not as the whole body again.
+        case 127:
+            insertAfter("delta_document_receipts",
+                        {"delta_document_appended_changes", "delta_document_appended_changes_parent_index"});
             break;
         default: break;
         }

@@ -10,7 +10,7 @@ namespace quillane::schema {
 // The one description of the local database's tables, from which the CREATE statements, the
 // snapshots of earlier versions, the insert validation and the rows' column lists all come.
 
-inline constexpr int currentVersion = 126;
+inline constexpr int currentVersion = 127;
 // The oldest version a file can be upgraded from.
 inline constexpr int oldestUpgradableVersion = 96;
 
@@ -66,7 +66,7 @@ QString indexStatement(const QString& name);
 QString viewStatement();
 inline const char* const viewName = "documents_shared";
 
-// The entities of a version from 97 to 126 in the order they are created; version 96, which has
+// The entities of a version from 97 to 127 in the order they are created; version 96, which has
 // no snapshot of its own, is version 97 without the jobs table.
 std::vector<Entity> entitiesAt(int version);
 // The definition of a table at a version (earlier forms and columns added later left out).

@@ -36,7 +36,15 @@ DeltaDocumentFields wholeRow(const PersistedDeltaDocument& row) {
 
 DeltaDocumentPersistence::DeltaDocumentPersistence(std::shared_ptr<DeltaDocumentsRepository> repository,
                                                    std::shared_ptr<ErrorReportingService> errorReporting)
-    : repository_(std::move(repository)), errorReporting_(std::move(errorReporting)) {}
+    : repository_(std::move(repository)), errorReporting_(std::move(errorReporting)) {
+    // A write a rolled-back transaction took back leaves the store behind: the next write of the
+    // body is a whole one, and no change is appended onto what the store no longer holds.
+    if (repository_->keepsAppendedChanges()) {
+        repository_->onRolledBackWrites([this, alive = std::weak_ptr<bool>(alive_)](const DocumentIdentifier& identifier) {
+            if (!alive.expired()) markBehind(identifier);
+        });
+    }
+}
 
 bool DeltaDocumentPersistence::isPreloaded(const DocumentIdentifier& identifier) const { return cache_.contains(identifier); }
 
@@ -44,7 +52,11 @@ QCoro::Task<> DeltaDocumentPersistence::preload(DocumentIdentifier identifier) {
     if (cache_.contains(identifier)) co_return;
     auto row = co_await repository_->get(identifier);
     // Another preload or an insert may have filled the entry meanwhile; the cache wins.
-    cache_.try_emplace(identifier, std::move(row));
+    const bool read = cache_.try_emplace(identifier, std::move(row)).second;
+    // Changes are appended only behind a change in flight: such a row may have some, read onto
+    // it, so that its next write is a whole one.
+    const auto& cached = cache_.at(identifier);
+    if (read && cached && cached->changesBeingCurrentlyPushed && repository_->keepsAppendedChanges()) stores_[identifier.topic()].appended = 1;
 }
 
 const std::optional<PersistedDeltaDocument>& DeltaDocumentPersistence::entry(const DocumentIdentifier& identifier) const {
@@ -96,6 +108,8 @@ void DeltaDocumentPersistence::insert(const DocumentIdentifier& identifier, kit:
     row.lastUpdated = lastUpdated;
     row.contents = contents;
     cache_[identifier] = row;
+    ++stores_[identifier.topic()].changes;
+    storedWhole(identifier.topic());
     // A whole row goes out, so the store is no longer behind once it lands.
     behind_.remove(identifier.topic());
     startWrite(identifier, repository_->insert(identifier, std::move(contents), std::move(lastUpdated), version));
@@ -117,18 +131,107 @@ void DeltaDocumentPersistence::update(const DocumentIdentifier& identifier, Delt
     if (fields.changesBeingCurrentlyPushed.present()) row.changesBeingCurrentlyPushed = fields.changesBeingCurrentlyPushed.value();
     if (fields.queuedChanges.present()) row.queuedChanges = fields.queuedChanges.value();
     if (fields.queuedChangesOrigins.present()) row.queuedChangesOrigins = fields.queuedChangesOrigins.value();
+    Stored& stored = stores_[identifier.topic()];
+    ++stored.changes;
 
     if (const auto hold = held_.find(identifier.topic()); hold != held_.end()) {
         // The holder stores the row; what changes after that is written when the hold ends.
         hold->unstored = true;
         return;
     }
-    if (behind_.contains(identifier.topic())) {
-        // An earlier write was lost: this one carries the whole cached row.
+    if (behind_.contains(identifier.topic()) || stored.appended > 0 || stored.stored + 1 != stored.changes) {
+        // An earlier write was lost, or the store holds changes appended to the row: this one
+        // carries the whole cached row (which takes those out).
         behind_.remove(identifier.topic());
         fields = wholeRow(row);
     }
+    if (fields.contents.present() && fields.contents.value()) {
+        storedWhole(identifier.topic());
+    } else {
+        stored.stored = stored.changes;
+    }
     startWrite(identifier, repository_->update(identifier, std::move(fields)));
+}
+
+void DeltaDocumentPersistence::storedWhole(const QString& key) {
+    Stored& stored = stores_[key];
+    stored.stored = stored.changes;
+    stored.appended = 0;
+    if (stored.quiet) {
+        stored.quiet->cancel();
+        stored.quiet.reset();
+    }
+}
+
+BodySplice DeltaDocumentPersistence::composeIntoContents(const DocumentIdentifier& identifier, const kit::Delta& change) {
+    const auto it = cache_.find(identifier);
+    (void)entry(identifier);
+    if (!it->second) throw kit::StateError(QStringLiteral("A document with this identifier does not exist."));
+    const auto hold = held_.find(identifier.topic());
+    if (hold == held_.end()) throw kit::StateError(QStringLiteral("The document's writes are not held."));
+    kit::Delta& contents = it->second->contents;
+    BodySplice splice = composeOntoCanonicalBodyInPlace(contents, change);
+    try {
+        validateSplicedBody(splice, change, contents);
+    } catch (...) {
+        undoBodySplice(contents, std::move(splice));
+        throw;
+    }
+    ++stores_[identifier.topic()].changes;
+    hold->unstored = true;
+    return splice;
+}
+
+std::uint64_t DeltaDocumentPersistence::changeCount(const DocumentIdentifier& identifier) const {
+    return stores_.value(identifier.topic()).changes;
+}
+
+bool DeltaDocumentPersistence::mayAppend(const DocumentIdentifier& identifier, std::uint64_t count) const {
+    const QString key = identifier.topic();
+    const auto it = cache_.find(identifier);
+    if (it == cache_.end() || !it->second || !repository_->keepsAppendedChanges() || behind_.contains(key)) return false;
+    const Stored stored = stores_.value(key);
+    return stored.stored == count && stored.appended < kMaxAppendedChanges;
+}
+
+QCoro::Task<> DeltaDocumentPersistence::storeAppendedChange(DocumentIdentifier identifier, kit::Delta change, std::vector<QString> origins,
+                                                            std::uint64_t count) {
+    const QString key = identifier.topic();
+    Stored& stored = stores_[key];
+    stored.stored = count;
+    ++stored.appended;
+    // Nothing else changed since: the hold has nothing left to write.
+    if (const auto hold = held_.find(key); hold != held_.end() && stored.stored == stored.changes) hold->unstored = false;
+    writeWholeWhenQuiet(identifier);
+    std::weak_ptr<bool> alive = alive_;
+    try {
+        co_await repository_->appendChange(identifier, std::move(change), std::move(origins));
+    } catch (...) {
+        if (!alive.expired()) behind_.insert(key);
+        throw;
+    }
+}
+
+void DeltaDocumentPersistence::writeWholeWhenQuiet(const DocumentIdentifier& identifier) {
+    Stored& stored = stores_[identifier.topic()];
+    if (stored.quiet) stored.quiet->cancel();
+    stored.quiet = kit::currentTimers().startTimer(std::chrono::duration_cast<kit::Micros>(kQuietTime), [this, identifier, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.expired()) return;
+        const QString key = identifier.topic();
+        const auto it = stores_.find(key);
+        if (it == stores_.end() || it->appended == 0) return;
+        it->quiet.reset();
+        // A holder of the body's writes stores it itself; the timer waits for it.
+        if (held_.contains(key)) {
+            writeWholeWhenQuiet(identifier);
+            return;
+        }
+        const auto row = cache_.find(identifier);
+        if (row == cache_.end() || !row->second) return;
+        storedWhole(key);
+        behind_.remove(key);
+        startWrite(identifier, repository_->update(identifier, wholeRow(*row->second)));
+    });
 }
 
 std::shared_ptr<void> DeltaDocumentPersistence::holdWrites(const DocumentIdentifier& identifier) {
@@ -143,6 +246,7 @@ std::shared_ptr<void> DeltaDocumentPersistence::holdWrites(const DocumentIdentif
         const auto it = cache_.find(identifier);
         if (unstored && it != cache_.end() && it->second) {
             behind_.remove(key);
+            storedWhole(key);
             startWrite(identifier, repository_->update(identifier, wholeRow(*it->second)));
         }
     });
@@ -154,6 +258,7 @@ QCoro::Task<> DeltaDocumentPersistence::storeCachedRow(DocumentIdentifier identi
     if (it == cache_.end() || !it->second) co_return;
     if (const auto hold = held_.find(key); hold != held_.end()) hold->unstored = false;
     behind_.remove(key);
+    storedWhole(key);
     std::weak_ptr<bool> alive = alive_;
     // Written whole, as an insert: the row's first write (a new body's) may have been rolled back
     // with a transaction it ran in, and an update would then find nothing to change.
@@ -170,12 +275,19 @@ QCoro::Task<> DeltaDocumentPersistence::storeCachedRow(DocumentIdentifier identi
 QCoro::Task<> DeltaDocumentPersistence::deleteByIdentifier(DocumentIdentifier identifier) {
     cache_.erase(identifier);
     behind_.remove(identifier.topic());
+    if (const auto it = stores_.find(identifier.topic()); it != stores_.end()) {
+        if (it->quiet) it->quiet->cancel();
+        stores_.erase(it);
+    }
     co_await repository_->deleteByIdentifier(identifier);
 }
 
 QCoro::Task<> DeltaDocumentPersistence::clear() {
     cache_.clear();
     behind_.clear();
+    for (auto& stored : stores_)
+        if (stored.quiet) stored.quiet->cancel();
+    stores_.clear();
     co_await repository_->clear();
 }
 

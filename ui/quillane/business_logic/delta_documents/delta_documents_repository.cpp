@@ -3,6 +3,7 @@
 #include "kit/async/exception.h"
 #include "kit/async/operation_errors.h"
 #include "kit/async/stream_operators.h"
+#include "kit/delta/delta_text.h"
 #include "kit/sql/sql_database.h"
 #include "ui/quillane/business_logic/document/utils/delta_document.h"
 #include "ui/quillane/database/column_converters.h"
@@ -10,16 +11,46 @@
 #include "ui/quillane/database/named_queries.h"
 #include "ui/quillane/database/zyn_database.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace quillane {
 
 namespace {
 
 const QString kTable = QStringLiteral("delta_documents");
 const QString kLinksTable = QStringLiteral("delta_documents_list_sublists");
+const QString kAppendedTable = QStringLiteral("delta_document_appended_changes");
 
 std::optional<PersistedDeltaDocument> firstRow(const std::vector<kit::SqlRow>& rows) {
     if (rows.empty()) return std::nullopt;
     return PersistedDeltaDocument::fromRow(rows.front());
+}
+
+// Composes the appended changes the store holds (those `filter` selects, with `params`) onto the
+// rows `rowOf` finds for their bodies, in the order they were appended. The table holds only what
+// was typed since each body was last written whole, so it is read whole.
+template <class RowOf>
+void composeAppendedChanges(ZynDatabase& database, const QString& filter, const kit::SqlParams& params, RowOf rowOf) {
+    const auto appended = database.sql().select(
+        QStringLiteral("SELECT parent_id, parent_type, change, origins FROM delta_document_appended_changes %1 ORDER BY id").arg(filter), params);
+    for (const auto& stored : appended) {
+        PersistedDeltaDocument* row = rowOf(stored.text(QStringLiteral("parent_id")), stored.text(QStringLiteral("parent_type")));
+        if (!row) continue;
+        const QByteArray change = stored.text(QStringLiteral("change")).toUtf8();
+        composeAppendedChange(*row, kit::deltaFromJsonText(std::string_view(change.constData(), std::size_t(change.size()))),
+                              converters::stringListFromSql(stored.text(QStringLiteral("origins"))));
+    }
+}
+
+// The body's row as stored, its appended changes composed onto it.
+std::optional<PersistedDeltaDocument> bodyRead(ZynDatabase& database, const std::vector<kit::SqlRow>& rows) {
+    auto row = firstRow(rows);
+    if (row) {
+        composeAppendedChanges(database, QStringLiteral("WHERE parent_id = ?1 AND parent_type = ?2"), {row->parentId, row->parentType},
+                               [&](const QString&, const QString&) { return &*row; });
+    }
+    return row;
 }
 
 QStringList firstColumnTexts(const std::vector<kit::SqlRow>& rows) {
@@ -86,6 +117,21 @@ DeltaDocumentFields DeltaDocumentFields::fromJson(const kit::Json& json) {
     return fields;
 }
 
+QCoro::Task<> DeltaDocumentsRepository::appendChange(DocumentIdentifier, kit::Delta, std::vector<QString>) {
+    throw kit::UnsupportedError(QStringLiteral("This store keeps no appended changes."));
+    co_return;
+}
+
+void composeAppendedChange(PersistedDeltaDocument& row, const kit::Delta& change, const std::vector<QString>& origins) {
+    row.contents = row.contents.compose(change);
+    row.queuedChanges = row.queuedChanges.value_or(kit::Delta()).compose(change);
+    std::vector<QString> queuedOrigins = row.queuedChangesOrigins.value_or(std::vector<QString>{});
+    for (const auto& origin : origins) {
+        if (std::find(queuedOrigins.begin(), queuedOrigins.end(), origin) == queuedOrigins.end()) queuedOrigins.push_back(origin);
+    }
+    row.queuedChangesOrigins = std::move(queuedOrigins);
+}
+
 DocumentIdentifier identifierOfRow(const QString& parentType, const QString& parentId) {
     if (parentType == QLatin1String("document")) return DocumentIdentifier::document(parentId);
     if (parentType == QLatin1String("task")) return DocumentIdentifier::task(parentId);
@@ -93,19 +139,26 @@ DocumentIdentifier identifierOfRow(const QString& parentType, const QString& par
 }
 
 kit::Stream<std::optional<PersistedDeltaDocument>> ZynDatabaseDeltaDocumentsRepository::watch(DocumentIdentifier identifier) {
+    ZynDatabase* database = database_;
     return database_
         ->watch<std::optional<PersistedDeltaDocument>>(queries::deltaDocumentByParentIdAndParentType, {identifier.id(), identifier.type()},
-                                                       {}, firstRow)
+                                                       {}, [database](const std::vector<kit::SqlRow>& rows) { return bodyRead(*database, rows); })
         .stream();
 }
 
 QCoro::Task<std::optional<PersistedDeltaDocument>> ZynDatabaseDeltaDocumentsRepository::get(DocumentIdentifier identifier) {
-    co_return firstRow(database_->select(queries::deltaDocumentByParentIdAndParentType, {identifier.id(), identifier.type()}));
+    co_return bodyRead(*database_, database_->select(queries::deltaDocumentByParentIdAndParentType, {identifier.id(), identifier.type()}));
 }
 
 QCoro::Task<std::vector<PersistedDeltaDocument>> ZynDatabaseDeltaDocumentsRepository::getAll() {
     std::vector<PersistedDeltaDocument> rows;
     for (const auto& row : database_->select(queries::allDeltaDocuments)) rows.push_back(PersistedDeltaDocument::fromRow(row));
+    QHash<QString, std::size_t> byBody;
+    for (std::size_t i = 0; i < rows.size(); ++i) byBody.insert(rows[i].parentType + QLatin1Char(':') + rows[i].parentId, i);
+    composeAppendedChanges(*database_, QString(), {}, [&](const QString& id, const QString& type) -> PersistedDeltaDocument* {
+        const auto it = byBody.constFind(type + QLatin1Char(':') + id);
+        return it == byBody.constEnd() ? nullptr : &rows[*it];
+    });
     co_return rows;
 }
 
@@ -142,18 +195,46 @@ kit::Stream<BulkTaskData<PersistedDeltaDocument>> ZynDatabaseDeltaDocumentsRepos
     for (const auto& id : taskIds) list.emplace_back(id);
     // Over thousands of tasks, the read is run again only when one of their notes changed.
     kit::RowScope scope{kTable, QSet<QString>(taskIds.begin(), taskIds.end())};
+    ZynDatabase* database = database_;
     return database_
         ->watch<BulkTaskData<PersistedDeltaDocument>>(queries::taskDeltaDocumentsByTaskIds, {}, list,
-                                                      [](const std::vector<kit::SqlRow>& rows) {
+                                                      [database](const std::vector<kit::SqlRow>& rows) {
                                                           BulkTaskData<PersistedDeltaDocument> documents;
                                                           for (const auto& row : rows) {
                                                               auto document = PersistedDeltaDocument::fromRow(row);
                                                               documents.dataByTaskId.emplace(document.parentId, std::move(document));
                                                           }
+                                                          composeAppendedChanges(*database, QStringLiteral("WHERE parent_type = 'task'"), {},
+                                                                                 [&](const QString& id, const QString&) -> PersistedDeltaDocument* {
+                                                                                     const auto it = documents.dataByTaskId.find(id);
+                                                                                     return it == documents.dataByTaskId.end() ? nullptr : &it->second;
+                                                                                 });
                                                           return documents;
                                                       })
         .scopedTo(std::move(scope))
         .stream();
+}
+
+void ZynDatabaseDeltaDocumentsRepository::tellRollbackOf(const DocumentIdentifier& identifier) {
+    if (!rolledBack_) return;
+    database_->sql().addTransactionHook({}, [listener = rolledBack_, identifier] { listener(identifier); });
+}
+
+void ZynDatabaseDeltaDocumentsRepository::removeAppendedChanges(const DocumentIdentifier& identifier) {
+    database_->sql().execute(QStringLiteral("DELETE FROM delta_document_appended_changes WHERE parent_id = ?1 AND parent_type = ?2"),
+                             {identifier.id(), identifier.type()});
+}
+
+QCoro::Task<> ZynDatabaseDeltaDocumentsRepository::appendChange(DocumentIdentifier identifier, kit::Delta change, std::vector<QString> origins) {
+    const QString text = QString::fromStdString(kit::deltaToJsonText(change));
+    co_await database_->sql().locked([&] {
+        // The body's watchers read it again, its appended changes composed onto it.
+        const ZynDatabase::ChangedRows changed(*database_, kTable, {identifier.id()});
+        tellRollbackOf(identifier);
+        database_->sql().execute(QStringLiteral("INSERT INTO delta_document_appended_changes (parent_id, parent_type, change, origins) "
+                                                "VALUES (?1, ?2, ?3, ?4)"),
+                                 {identifier.id(), identifier.type(), text, converters::stringListToSql(origins)});
+    });
 }
 
 void ZynDatabaseDeltaDocumentsRepository::replaceSublistLinks(const QString& listId, const QStringList& sublistIds) {
@@ -180,7 +261,10 @@ QCoro::Task<> ZynDatabaseDeltaDocumentsRepository::insert(DocumentIdentifier ide
     row.queuedChangesOrigins = std::move(queuedChangesOrigins);
     co_await database_->sql().locked([&] {
         const ZynDatabase::ChangedRows changed(*database_, kTable, {row.parentId});
+        tellRollbackOf(identifier);
         database_->insert(Companion::of(kTable, row.toColumns()), ZynDatabase::InsertMode::insertOrReplace);
+        // The whole row holds what was appended to it.
+        removeAppendedChanges(identifier);
         if (identifier.isDocument()) replaceSublistLinks(identifier.id(), validatedSublistIds(row.contents));
     });
 }
@@ -196,11 +280,14 @@ QCoro::Task<> ZynDatabaseDeltaDocumentsRepository::update(DocumentIdentifier ide
                                         [](const std::vector<QString>& list) { return kit::SqlValue(converters::stringListToSql(list)); });
     co_await database_->sql().locked([&] {
         const ZynDatabase::ChangedRows changed(*database_, kTable, {identifier.id()});
+        tellRollbackOf(identifier);
         if (!changes.columnValues().empty()) {
             database_->update(changes, {{QStringLiteral("parent_id"), identifier.id()}, {QStringLiteral("parent_type"), identifier.type()}});
         }
-        if (identifier.isDocument() && fields.contents.present() && fields.contents.value()) {
-            replaceSublistLinks(identifier.id(), validatedSublistIds(*fields.contents.value()));
+        if (fields.contents.present() && fields.contents.value()) {
+            // Contents are only ever written whole, with what was appended to them.
+            removeAppendedChanges(identifier);
+            if (identifier.isDocument()) replaceSublistLinks(identifier.id(), validatedSublistIds(*fields.contents.value()));
         }
     });
 }
@@ -209,6 +296,7 @@ QCoro::Task<> ZynDatabaseDeltaDocumentsRepository::deleteByIdentifier(DocumentId
     co_await database_->sql().locked([&] {
         const ZynDatabase::ChangedRows changed(*database_, kTable, {identifier.id()});
         database_->write(queries::deleteDeltaDocumentByParentIdAndParentType, {identifier.id(), identifier.type()});
+        removeAppendedChanges(identifier);
         if (identifier.isDocument()) database_->write(queries::deleteDeltaDocumentsListSublistByParentId, {identifier.id()});
     });
 }
@@ -216,6 +304,7 @@ QCoro::Task<> ZynDatabaseDeltaDocumentsRepository::deleteByIdentifier(DocumentId
 QCoro::Task<> ZynDatabaseDeltaDocumentsRepository::clear() {
     co_await database_->sql().locked([&] {
         database_->write(queries::clearDeltaDocuments);
+        database_->sql().execute(QStringLiteral("DELETE FROM delta_document_appended_changes"));
         database_->write(queries::clearDeltaDocumentsListSublists);
     });
 }

@@ -13,6 +13,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -66,7 +67,27 @@ public:
     // Empty bodies for every list and task that has none; the rows made.
     virtual QCoro::Task<std::vector<PersistedDeltaDocument>> createInitialDeltaDocuments() = 0;
     virtual kit::Stream<std::vector<DeltaDocumentsRepositoryEvent>> watchEvents() = 0;
+
+    // Whether the store keeps a body's local changes appended to its row (appendChange).
+    virtual bool keepsAppendedChanges() const { return false; }
+    // Stores `change`, composed onto the body behind its change in flight, as a change appended
+    // to the body's row, so that a key typed into a long body costs what the key costs: read
+    // back, the row has it composed onto its contents and its queued changes, and `origins` added
+    // to those of the queued changes (composeAppendedChange). A whole write of the row (insert,
+    // or an update of its contents) takes its appended changes out: it must hold them. Fails
+    // where the store keeps none.
+    virtual QCoro::Task<> appendChange(DocumentIdentifier identifier, kit::Delta change, std::vector<QString> origins);
+    // Tells `listener` of each body whose write a transaction took back when it rolled back
+    // (one the write joined, say a catch-up's): a store that keeps appended changes says so, as
+    // a change appended later would be composed onto a row the store no longer holds. One
+    // listener, the store's cache's.
+    virtual void onRolledBackWrites(std::function<void(const DocumentIdentifier&)> listener) { (void)listener; }
 };
+
+// A stored row with one appended change read back onto it (DeltaDocumentsRepository::appendChange):
+// the change composed onto its contents and its queued changes (the change itself when none are
+// queued), the origins not among the queued changes' yet added after them in their order.
+void composeAppendedChange(PersistedDeltaDocument& row, const kit::Delta& change, const std::vector<QString>& origins);
 
 // Over the local database (server engine only); every write is one transaction.
 class ZynDatabaseDeltaDocumentsRepository final : public DeltaDocumentsRepository {
@@ -91,9 +112,17 @@ public:
     QCoro::Task<std::vector<PersistedDeltaDocument>> createInitialDeltaDocuments() override;
     // Fails at once: events exist only in the wrapper that announces them.
     kit::Stream<std::vector<DeltaDocumentsRepositoryEvent>> watchEvents() override;
+    bool keepsAppendedChanges() const override { return true; }
+    QCoro::Task<> appendChange(DocumentIdentifier identifier, kit::Delta change, std::vector<QString> origins) override;
+    void onRolledBackWrites(std::function<void(const DocumentIdentifier&)> listener) override { rolledBack_ = std::move(listener); }
 
 private:
     void replaceSublistLinks(const QString& listId, const QStringList& sublistIds);
+    void removeAppendedChanges(const DocumentIdentifier& identifier);
+    // Inside a write's transaction: its rollback is told to the listener.
+    void tellRollbackOf(const DocumentIdentifier& identifier);
+
+    std::function<void(const DocumentIdentifier&)> rolledBack_;
 
     ZynDatabase* database_;
 };

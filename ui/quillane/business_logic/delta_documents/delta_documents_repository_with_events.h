@@ -40,6 +40,12 @@ public:
     QCoro::Task<std::vector<PersistedDeltaDocument>> createInitialDeltaDocuments() override;
     // The batches from now on; nothing is replayed.
     kit::Stream<std::vector<DeltaDocumentsRepositoryEvent>> watchEvents() override { return batches_.stream(); }
+    bool keepsAppendedChanges() const override { return inner_->keepsAppendedChanges(); }
+    void onRolledBackWrites(std::function<void(const DocumentIdentifier&)> listener) override { inner_->onRolledBackWrites(std::move(listener)); }
+    // Announces nothing: an appended change leaves the body's sublists as they were.
+    QCoro::Task<> appendChange(DocumentIdentifier identifier, kit::Delta change, std::vector<QString> origins) override {
+        return inner_->appendChange(std::move(identifier), std::move(change), std::move(origins));
+    }
 
 private:
     void broadcast(std::vector<DeltaDocumentsRepositoryEvent> batch);

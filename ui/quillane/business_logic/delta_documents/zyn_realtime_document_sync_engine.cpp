@@ -5,8 +5,10 @@
 #include "kit/async/operation_errors.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
 #include "ui/quillane/business_logic/delta_documents/missing_versions_exception.h"
+#include "ui/quillane/business_logic/document/utils/changed_lines.h"
 #include "ui/quillane/business_logic/document/utils/clean_delta_diff.h"
 #include "ui/quillane/business_logic/document/utils/delta_document.h"
+#include "ui/quillane/business_logic/document/utils/delta_document_keys.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/delta_documents/push_delta_document_change_to_server_job.h"
 #include "ui/quillane/business_logic/offline/job_persistence.h"
@@ -29,6 +31,23 @@ PersistedDeltaDocument existing(const DeltaDocumentPersistence& persistence, con
     auto row = persistence.get(identifier);
     if (!row) throw kit::StateError(QStringLiteral("The document ") + identifier.toString() + QStringLiteral(" does not exist."));
     return *row;
+}
+
+// Whether a splice of a body left its sublists as they were (the same ids in the same order),
+// read from the lines it changed alone; a change composed onto the whole body is not looked at.
+bool keepsSublists(const BodySplice& splice, const kit::Delta& body) {
+    if (splice.previous || !splice.wholeLines) return false;
+    const auto sublistsOf = [](const kit::DeltaOperation* begin, const kit::DeltaOperation* end) {
+        QStringList ids;
+        for (const kit::DeltaOperation* op = begin; op != end; ++op) {
+            if (const kit::Json* id = op->attributes.find(delta_keys::kSublistId); id && op->isInsert()) ids << QString::fromStdString(id->dump());
+        }
+        return ids;
+    };
+    const auto& ops = body.operations();
+    if (splice.begin + splice.inserted > ops.size()) return false;
+    return sublistsOf(splice.removed.data(), splice.removed.data() + splice.removed.size()) ==
+           sublistsOf(ops.data() + splice.begin, ops.data() + splice.begin + splice.inserted);
 }
 
 bool refusedByTheFile(std::exception_ptr failure) {
@@ -190,15 +209,26 @@ std::optional<ZynRealtimeDocumentSyncEngine::AppliedChange> ZynRealtimeDocumentS
                                                                                                           bool grouped) {
     if (change.isEmpty()) return std::nullopt;
     startMissingBody(identifier);
-    const PersistedDeltaDocument row = existing(*persistence_, identifier);
-    kit::Delta contents = row.contents.compose(change);
-    DeltaDocument::validateDeltaDocument(contents);
+    // Behind a change in flight the change only queues, and the body before it is not needed:
+    // nothing else holds the cached body then, so it changes where it stands.
+    bool inFlight = false;
+    kit::Delta before;
+    {
+        const PersistedDeltaDocument row = existing(*persistence_, identifier);
+        inFlight = row.changesBeingCurrentlyPushed.has_value();
+        if (!inFlight) before = row.contents;
+    }
     AppliedChange applied;
     applied.hold = persistence_->holdWrites(identifier);
-    DeltaDocumentFields fields;
-    fields.contents = IpcOptional<kit::Delta>::of(std::move(contents));
-    persistence_->update(identifier, std::move(fields));
-    applied.job = pushStep(change, row.contents, identifier, origins, grouped);
+    const std::uint64_t countBefore = persistence_->changeCount(identifier);
+    const BodySplice splice = persistence_->composeIntoContents(identifier, change);
+    applied.job = pushStep(change, before, identifier, origins, grouped);
+    if (inFlight && !applied.job && keepsSublists(splice, existing(*persistence_, identifier).contents)) {
+        QStringList added(origins.begin(), origins.end());
+        added.sort();
+        applied.appendable = AppliedChange::Appendable{change, std::vector<QString>(added.begin(), added.end()), countBefore,
+                                                       persistence_->changeCount(identifier)};
+    }
     return applied;
 }
 
@@ -223,7 +253,7 @@ QCoro::Task<> ZynRealtimeDocumentSyncEngine::storeLocalChange(DocumentIdentifier
     // again and stored anew once the database is free, not only at the body's next change.
     auto handedBack = std::make_shared<bool>(false);
     bool refused = false;
-    auto store = [this, &identifier, &carried, handedBack, storeIn]() -> QCoro::Task<> {
+    auto store = [this, &identifier, &carried, &applied, handedBack, storeIn]() -> QCoro::Task<> {
         if (database_) {
             database_->sql().addTransactionHook({}, [this, identifier, carried, handedBack, storeIn, alive = std::weak_ptr<bool>(alive_)] {
                 if (alive.expired()) return;
@@ -232,7 +262,16 @@ QCoro::Task<> ZynRealtimeDocumentSyncEngine::storeLocalChange(DocumentIdentifier
                 storeAgainLater(storeIn == StoreIn::ownTransaction);
             });
         }
-        co_await persistence_->storeCachedRow(identifier);
+        // A change that only queued is appended to the row the store holds, when that row is
+        // the body just before it (no write of the body came between, nothing was lost): a
+        // key's store then costs what the key costs, however long the body.
+        if (applied.appendable && carried.jobs.empty() && carried.settledJobs.empty() &&
+            persistence_->mayAppend(identifier, applied.appendable->before)) {
+            co_await persistence_->storeAppendedChange(identifier, applied.appendable->change, applied.appendable->origins,
+                                                       applied.appendable->after);
+        } else {
+            co_await persistence_->storeCachedRow(identifier);
+        }
         if (storedJobs_)
             for (const QString& settled : carried.settledJobs) storedJobs_->remove(settled);
         if (database_ && !carried.receipts.empty()) {

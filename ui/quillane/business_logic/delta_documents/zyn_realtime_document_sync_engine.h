@@ -160,6 +160,16 @@ private:
         std::optional<QString> settledJob;
         // The window's id of the change, stored with it.
         std::optional<QString> receipt;
+        // A change that only queued behind the change in flight and left the body's sublists as
+        // they were: stored as a change appended to the body's row when the store holds the
+        // body as it was just before it (the persistence's count `before`), else with the whole row.
+        struct Appendable {
+            kit::Delta change;
+            std::vector<QString> origins;
+            std::uint64_t before = 0;
+            std::uint64_t after = 0;
+        };
+        std::optional<Appendable> appendable;
     };
     // Whether the body is a task's or list's that has none yet: its rows came after the bodies'
     // catch-up had made the empty ones of the others (a catch-up writes the domains' rows after

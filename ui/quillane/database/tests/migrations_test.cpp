@@ -85,8 +85,8 @@ protected:
     }
 
     QStringList expectedUpgradeBreadcrumbs(int from) {
-        QStringList out{QStringLiteral("Upgrading database from version %1 to 126").arg(from)};
-        for (int v = from + 1; v <= 126; ++v) out << QStringLiteral("Completed database migration to version %1").arg(v);
+        QStringList out{QStringLiteral("Upgrading database from version %1 to 127").arg(from)};
+        for (int v = from + 1; v <= 127; ++v) out << QStringLiteral("Completed database migration to version %1").arg(v);
         return out;
     }
 
@@ -98,14 +98,14 @@ protected:
 
 TEST_F(MigrationsTest, EveryEarlierVersionUpgradesStepByStepToTheCurrentSchema) {
     const auto fresh = freshShape();
-    for (int from = 96; from <= 124; ++from) {
+    for (int from = 96; from <= 125; ++from) {
         SCOPED_TRACE(from);
         QFile::remove(path());
         reporter = RecordingReporter{};
         buildFixture(from);
         auto db = makeDatabase();
         auto& sql = db->sql();
-        EXPECT_EQ(sql.userVersion(), 126);
+        EXPECT_EQ(sql.userVersion(), 127);
         EXPECT_TRUE(shapeOf(sql) == fresh);
         EXPECT_EQ(reporter.breadcrumbs, expectedUpgradeBreadcrumbs(from));
         EXPECT_TRUE(reporter.warnings.isEmpty());
@@ -211,7 +211,7 @@ TEST_F(MigrationsTest, BoxLinksKeepEveryRowAndStayUniqueWithOneIndexOfTheirPair)
 
     auto db = makeDatabase();
     auto& sql = db->sql();
-    EXPECT_EQ(sql.userVersion(), 126);
+    EXPECT_EQ(sql.userVersion(), 127);
     EXPECT_EQ(reporter.breadcrumbs, expectedUpgradeBreadcrumbs(124));
     EXPECT_EQ(linkRows(sql), before);
     EXPECT_EQ(pairIndexes(sql), QStringList{"sqlite_autoindex_boxes_tasks_1 unique=1"});
@@ -279,7 +279,7 @@ TEST_F(MigrationsTest, ABoxsLinksInOrderWithTheirTasksStateAreReadFromIndexesAlo
 
     auto db = makeDatabase();
     auto& sql = db->sql();
-    EXPECT_EQ(sql.userVersion(), 126);
+    EXPECT_EQ(sql.userVersion(), 127);
     EXPECT_EQ(reporter.breadcrumbs, expectedUpgradeBreadcrumbs(125));
     EXPECT_TRUE(shapeOf(sql) == freshShape());
     // The same links in the same order with the same states, read from the two indexes alone:
@@ -295,6 +295,40 @@ TEST_F(MigrationsTest, ABoxsLinksInOrderWithTheirTasksStateAreReadFromIndexesAlo
     sql.execute("UPDATE boxes_tasks SET position = -100 WHERE box_id = 'inbox' AND task_id = 't14'");
     EXPECT_EQ(readBox(sql, boxRead(byStateIndex)), readBox(sql, boxRead(QStringLiteral("NOT INDEXED"))));
     EXPECT_TRUE(readBox(sql, boxRead(byStateIndex)).front().startsWith("t14 "));
+}
+
+TEST_F(MigrationsTest, BodiesStoredBeforeTheStepTo127ReadAsTheyWereWithNoChangesAppended) {
+    // Rows as the code before version 127 wrote them: a body with a change in flight and changes
+    // queued behind it, and one with nothing pending.
+    const auto readBodies = [](kit::SqlDatabase& db) {
+        QStringList out;
+        for (const auto& row : db.select("SELECT * FROM delta_documents ORDER BY parent_id")) {
+            QStringList columns;
+            for (const auto& value : row.values()) columns << kit::describeSqlValue(value);
+            out << columns.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    buildFixture(126);
+    QStringList before;
+    {
+        auto db = raw();
+        db->execute("INSERT INTO delta_documents (parent_id, parent_type, version, last_updated, contents, queued_changes, "
+                    "queued_changes_origins, changes_being_currently_pushed) VALUES ('l1', 'document', 4, '2026-12-01T10:00:00.000Z', ?1, "
+                    "?2, '[\"typing\"]', ?3)",
+                    {QStringLiteral(R"([{"insert":"Milk and eggs"},{"insert":"\n","attributes":{"node_id":"n1"}}])"),
+                     QStringLiteral(R"([{"retain":12},{"insert":"s"}])"), QStringLiteral(R"([{"retain":4},{"insert":" and eggs"}])")});
+        db->execute("INSERT INTO delta_documents (parent_id, parent_type, version, contents) VALUES ('t1', 'task', 0, '[]')");
+        before = readBodies(*db);
+    }
+    ASSERT_EQ(before.size(), 2);
+    auto db = makeDatabase();
+    auto& sql = db->sql();
+    EXPECT_EQ(sql.userVersion(), 127);
+    EXPECT_EQ(reporter.breadcrumbs, expectedUpgradeBreadcrumbs(126));
+    EXPECT_TRUE(shapeOf(sql) == freshShape());
+    EXPECT_EQ(readBodies(sql), before);
+    EXPECT_EQ(count(sql, "delta_document_appended_changes"), 0);
 }
 
 TEST_F(MigrationsTest, UserUpdateTimesAreClearedAt108AndNothingElseChanges) {
@@ -339,15 +373,15 @@ TEST_F(MigrationsTest, FailedStepRebuildsKeepingJobsAboveVersion97) {
         auto db = makeDatabase();
         auto& sql = db->sql();
         EXPECT_EQ(versionAtFailure, c.failingAt);
-        EXPECT_EQ(sql.userVersion(), 126);
+        EXPECT_EQ(sql.userVersion(), 127);
         EXPECT_EQ(count(sql, "jobs"), c.jobsKept ? 1 : 0);
         EXPECT_EQ(count(sql, "tasks"), 0);
-        const auto message = QStringLiteral("Failure migrating database (%1 \u2192 126)").arg(c.from);
+        const auto message = QStringLiteral("Failure migrating database (%1 \u2192 127)").arg(c.from);
         EXPECT_EQ(reporter.warnings, QStringList{message});
-        EXPECT_EQ(reporter.fingerprints.value(0), (QStringList{"database", "migration", QStringLiteral("%1-126").arg(c.from)}));
+        EXPECT_EQ(reporter.fingerprints.value(0), (QStringList{"database", "migration", QStringLiteral("%1-127").arg(c.from)}));
         EXPECT_EQ(reporter.exceptions, 1);
         EXPECT_TRUE(reporter.breadcrumbs.contains(message));
-        EXPECT_EQ(reporter.breadcrumbs.last(), QStringLiteral("Flip tables migration from %1 to 126").arg(c.from));
+        EXPECT_EQ(reporter.breadcrumbs.last(), QStringLiteral("Flip tables migration from %1 to 127").arg(c.from));
         db.reset();
         QFile::remove(path() + "-wal");
         QFile::remove(path() + "-shm");
@@ -355,11 +389,11 @@ TEST_F(MigrationsTest, FailedStepRebuildsKeepingJobsAboveVersion97) {
 }
 
 TEST_F(MigrationsTest, UnsupportedAndNewerVersionsAreRebuilt) {
-    for (int version : {95, 127}) {
+    for (int version : {95, 128}) {
         SCOPED_TRACE(version);
         QFile::remove(path());
         reporter = RecordingReporter{};
-        buildFixture(126);
+        buildFixture(127);
         {
             auto db = raw();
             insertJob(*db);
@@ -367,14 +401,14 @@ TEST_F(MigrationsTest, UnsupportedAndNewerVersionsAreRebuilt) {
         }
         auto db = makeDatabase();
         auto& sql = db->sql();
-        EXPECT_EQ(sql.userVersion(), 126);
+        EXPECT_EQ(sql.userVersion(), 127);
         EXPECT_EQ(count(sql, "jobs"), 0);
         EXPECT_TRUE(shapeOf(sql) == freshShape());
         if (version == 95) {
-            EXPECT_EQ(reporter.fingerprints.value(0), (QStringList{"database", "migration", "95-126"}));
+            EXPECT_EQ(reporter.fingerprints.value(0), (QStringList{"database", "migration", "95-127"}));
         } else {
-            EXPECT_EQ(reporter.breadcrumbs, (QStringList{"Upgrading database from version 127 to 126",
-                                                         "Downgrading database to version 126"}));
+            EXPECT_EQ(reporter.breadcrumbs, (QStringList{"Upgrading database from version 128 to 127",
+                                                         "Downgrading database to version 127"}));
         }
         db.reset();
         QFile::remove(path() + "-wal");
@@ -384,7 +418,7 @@ TEST_F(MigrationsTest, UnsupportedAndNewerVersionsAreRebuilt) {
 
 TEST_F(MigrationsTest, DispatchRefusesVersionsWithoutAStep) {
     auto db = kit::SqlDatabase::open(":memory:");
-    for (int version : {95, 126}) {
+    for (int version : {95, 127}) {
         try {
             migrationStep(*db, version);
             FAIL() << version;
@@ -419,7 +453,7 @@ TEST_F(MigrationsTest, StatementsAreLoggedOnlyWhenTheDatabaseLoggerIsActive) {
                          zyn::Level::ALL);
     makeDatabase()->sql();
     EXPECT_TRUE(lines.contains("PRAGMA journal_mode = WAL;"));
-    EXPECT_TRUE(lines.contains("PRAGMA user_version = 126;"));
+    EXPECT_TRUE(lines.contains("PRAGMA user_version = 127;"));
 }
 
 TEST_F(MigrationsTest, AFailedOpenIsKeptForLaterStatements) {
@@ -467,7 +501,7 @@ TEST_F(MigrationsTest, AFileHeldByAnotherConnectionOpensOnceItIsFree) {
         }
         EXPECT_FALSE(db->isOpen());
         holder.release();
-        EXPECT_EQ(db->sql().userVersion(), 126);
+        EXPECT_EQ(db->sql().userVersion(), 127);
         EXPECT_TRUE(db->isOpen());
     }
     QFile::remove(path());
@@ -482,7 +516,7 @@ TEST_F(MigrationsTest, AFileHeldByAnotherConnectionOpensOnceItIsFree) {
         EXPECT_NO_THROW(db->sql());
         releaser.join();
         EXPECT_TRUE(db->isOpen());
-        EXPECT_EQ(db->sql().userVersion(), 126);
+        EXPECT_EQ(db->sql().userVersion(), 127);
     }
 }
 
@@ -507,7 +541,7 @@ TEST_F(MigrationsTest, ResetEmptiesEveryTableButFeatureFlagsInOneTransaction) {
             EXPECT_EQ(count(sql, table.name), 0) << table.name;
         }
     }
-    EXPECT_EQ(sql.select("SELECT name FROM sqlite_master WHERE type IN ('index', 'view') AND sql IS NOT NULL").size(), 9u);
+    EXPECT_EQ(sql.select("SELECT name FROM sqlite_master WHERE type IN ('index', 'view') AND sql IS NOT NULL").size(), 10u);
 }
 
 TEST_F(MigrationsTest, DefaultFileLivesInTheApplicationSupportFolder) {
@@ -527,19 +561,19 @@ TEST_F(MigrationsTest, AFileWithTablesButNoVersionGetsTheCleanSlate) {
     // What a start stopped between creating the schema and writing its version used to leave.
     {
         auto db = raw();
-        for (const auto& entity : schema::entitiesAt(126)) db->execute(schema::createStatement(entity));
+        for (const auto& entity : schema::entitiesAt(127)) db->execute(schema::createStatement(entity));
         insertJob(*db);
         db->execute("INSERT INTO tasks (id, author_id, title, inception_at, updated_at) VALUES ('t', 'u', 'x', 'a', 'b')");
         ASSERT_EQ(db->userVersion(), 0);
     }
     auto db = makeDatabase();
     auto& sql = db->sql();
-    EXPECT_EQ(sql.userVersion(), 126);
+    EXPECT_EQ(sql.userVersion(), 127);
     EXPECT_TRUE(shapeOf(sql) == freshShape());
     // A file without a version keeps no jobs: the rules keep them only above version 97.
     EXPECT_EQ(count(sql, "jobs"), 0);
     EXPECT_EQ(count(sql, "tasks"), 0);
-    EXPECT_EQ(reporter.breadcrumbs, (QStringList{"Creating database at version 126", "Flip tables migration from 0 to 126"}));
+    EXPECT_EQ(reporter.breadcrumbs, (QStringList{"Creating database at version 127", "Flip tables migration from 0 to 127"}));
     sql.execute("INSERT INTO tasks (id, author_id, title, inception_at, updated_at) VALUES ('t', 'u', 'x', 'a', 'b')");
     EXPECT_EQ(count(sql, "tasks"), 1);
 }
@@ -614,10 +648,10 @@ TEST_F(MigrationsTest, AnOpenKilledAtAnyMomentLeavesAFileTheNextStartOpens) {
         auto clear = [&] {
             for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path() + suffix);
             if (!c.newerBuild) return;
-            buildFixture(126);
+            buildFixture(127);
             auto db = raw();
             insertJob(*db);
-            db->setUserVersion(127);
+            db->setUserVersion(128);
         };
         clear();
         killPoint = KillPoint{};
@@ -643,7 +677,7 @@ TEST_F(MigrationsTest, AnOpenKilledAtAnyMomentLeavesAFileTheNextStartOpens) {
             auto db = makeDatabase();
             kit::SqlDatabase* sql = nullptr;
             ASSERT_NO_THROW(sql = &db->sql());
-            EXPECT_EQ(sql->userVersion(), 126);
+            EXPECT_EQ(sql->userVersion(), 127);
             ASSERT_EQ(entityNames(*sql), fresh);
             sql->execute("INSERT INTO tasks (id, author_id, title, inception_at, updated_at) VALUES ('t', 'u', 'x', 'a', 'b')");
         }

@@ -23,7 +23,7 @@ QString storedSchema(kit::SqlDatabase& db) {
 
 // The reviewed texts; QUILLANE_UPDATE_GOLDEN=1 rewrites the file from the actual schema.
 QString golden(const QString& actual) {
-    QFile file(QStringLiteral(QUILLANE_DATABASE_TEST_DATA "/schema_v126.txt"));
+    QFile file(QStringLiteral(QUILLANE_DATABASE_TEST_DATA "/schema_v127.txt"));
     if (qEnvironmentVariableIsSet("QUILLANE_UPDATE_GOLDEN") && file.open(QIODevice::WriteOnly)) {
         file.write(actual.toUtf8());
         return actual;
@@ -39,9 +39,9 @@ TEST_F(SchemaTest, NewFileHoldsExactlyTheCurrentSchemaTexts) {
     auto& sql = db->sql();
     const auto stored = storedSchema(sql);
     EXPECT_EQ(stored.toStdString(), golden(stored).toStdString());
-    EXPECT_EQ(sql.userVersion(), 126);
+    EXPECT_EQ(sql.userVersion(), 127);
     EXPECT_EQ(sql.select("PRAGMA journal_mode").front().text("journal_mode"), "wal");
-    EXPECT_EQ(reporter.breadcrumbs, QStringList{"Creating database at version 126"});
+    EXPECT_EQ(reporter.breadcrumbs, QStringList{"Creating database at version 127"});
     EXPECT_EQ(reporter.categories, QStringList{"ZynDatabase"});
 }
 
@@ -58,7 +58,7 @@ TEST_F(SchemaTest, StatementsOfTheCodeDeclaredAndKeyedTables) {
               "CREATE TABLE IF NOT EXISTS \"delta_documents_list_sublists\" (\"parent_id\" TEXT NOT NULL REFERENCES "
               "delta_documents(parent_id), \"sublist_id\" TEXT NOT NULL REFERENCES delta_documents(parent_id), "
               "\"position\" INTEGER NOT NULL, PRIMARY KEY(parent_id, sublist_id), UNIQUE(parent_id, position));");
-    EXPECT_EQ(schema::currentTables().size(), 31u);
+    EXPECT_EQ(schema::currentTables().size(), 32u);
 }
 
 TEST_F(SchemaTest, SnapshotsHoldTheEntitiesOfTheirVersion) {
@@ -73,23 +73,25 @@ TEST_F(SchemaTest, SnapshotsHoldTheEntitiesOfTheirVersion) {
     EXPECT_EQ(names(124).size(), 39);
     EXPECT_EQ(names(125).size(), 38);
     EXPECT_EQ(names(126).size(), 40);
+    EXPECT_EQ(names(127).size(), 42);
     for (int v : {106, 107, 108, 109}) EXPECT_EQ(names(v), names(105)) << v;
     struct Presence {
         const char* entity;
         int first;
         int last;
     };
-    for (const auto& p : std::vector<Presence>{{"documents_teams", 102, 126}, {"tasks_access", 112, 126},
-                                                {"meeting_recordings", 122, 126}, {"delta_document_receipts", 124, 126}, {"idx_boxes_tasks", 97, 124},
-                                                {"tasks_id_completed_archived_deleted_index", 126, 126}, {"boxes_tasks_box_id_position_index", 126, 126}, {"predefined_scenes", 97, 100},
+    for (const auto& p : std::vector<Presence>{{"documents_teams", 102, 127}, {"tasks_access", 112, 127},
+                                                {"meeting_recordings", 122, 127}, {"delta_document_receipts", 124, 127}, {"idx_boxes_tasks", 97, 124},
+                                                {"tasks_id_completed_archived_deleted_index", 126, 127}, {"boxes_tasks_box_id_position_index", 126, 127},
+                                                {"delta_document_appended_changes", 127, 127}, {"predefined_scenes", 97, 100},
                                                 {"quillanes", 97, 104}, {"pending_events", 97, 116},
-                                                {"documents_shared", 111, 126}}) {
-        for (int v = 97; v <= 126; ++v) {
+                                                {"documents_shared", 111, 127}}) {
+        for (int v = 97; v <= 127; ++v) {
             EXPECT_EQ(names(v).contains(p.entity), v >= p.first && v <= p.last) << p.entity << " at " << v;
         }
     }
     EXPECT_THROW(schema::entitiesAt(95), kit::ArgumentError);
-    EXPECT_THROW(schema::entitiesAt(127), kit::ArgumentError);
+    EXPECT_THROW(schema::entitiesAt(128), kit::ArgumentError);
 
     // Columns come and go with their versions; the earlier forms of users and teams differ.
     EXPECT_EQ(schema::tableAt("tasks", 97).column("repetition"), nullptr);

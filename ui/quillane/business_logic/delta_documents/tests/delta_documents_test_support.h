@@ -118,6 +118,9 @@ public:
     QCoro::Task<> clear() override { return inner_->clear(); }
     QCoro::Task<std::vector<PersistedDeltaDocument>> createInitialDeltaDocuments() override { return inner_->createInitialDeltaDocuments(); }
     kit::Stream<std::vector<DeltaDocumentsRepositoryEvent>> watchEvents() override { return inner_->watchEvents(); }
+    bool keepsAppendedChanges() const override { return inner_->keepsAppendedChanges(); }
+    QCoro::Task<> appendChange(DocumentIdentifier i, kit::Delta c, std::vector<QString> o) override { return inner_->appendChange(i, c, o); }
+    void onRolledBackWrites(std::function<void(const DocumentIdentifier&)> l) override { inner_->onRolledBackWrites(std::move(l)); }
 
 protected:
     std::shared_ptr<DeltaDocumentsRepository> inner_;

@@ -264,6 +264,23 @@ TEST_F(ForegroundDeltaDocumentTest, AfterARejectionTheEditorShowsTheServersBodyA
     expectConverged();
 }
 
+// The file as a helper that dies reaches it: once it is dead, nothing it still holds writes.
+class StoreOfAHelperThatDies final : public DelegatingDeltaDocumentsRepository {
+public:
+    using DelegatingDeltaDocumentsRepository::DelegatingDeltaDocumentsRepository;
+    bool dead = false;
+    QCoro::Task<> insert(DocumentIdentifier i, kit::Delta c, std::optional<DateTime> l, std::int64_t v, std::optional<kit::Delta> p,
+                         std::optional<kit::Delta> q, std::optional<std::vector<QString>> o) override {
+        if (!dead) co_await inner_->insert(i, c, l, v, p, q, o);
+    }
+    QCoro::Task<> update(DocumentIdentifier i, DeltaDocumentFields f) override {
+        if (!dead) co_await inner_->update(i, f);
+    }
+    QCoro::Task<> appendChange(DocumentIdentifier i, kit::Delta c, std::vector<QString> o) override {
+        if (!dead) co_await inner_->appendChange(i, c, o);
+    }
+};
+
 // A helper stands in for the one that dies: it stores what it takes, ids and all, in the file.
 // Told to, it stores a change and never answers (it dies before its answer leaves), or dies
 // before it takes the change in at all.
@@ -321,16 +338,19 @@ private:
 // helper gets each once, whether the one that died had stored it ("2") or not ("3"), and the
 // editor keeps showing them all the while.
 TEST_F(ForegroundDeltaDocumentTest, EditsADeadHelperNeverAnsweredReachTheNextHelperOnceEach) {
-    const auto helper = [this] {
-        auto cache = std::make_shared<DeltaDocumentPersistence>(repository, nullptr);
+    std::vector<std::shared_ptr<StoreOfAHelperThatDies>> stores;
+    const auto helper = [this, &stores] {
+        auto cache = std::make_shared<DeltaDocumentPersistence>(stores.emplace_back(std::make_shared<StoreOfAHelperThatDies>(repository)), nullptr);
         auto zyn = std::make_shared<ZynRealtimeDocumentSyncEngine>(
             cache, queue, [](DeltaDocumentPush push) { return std::make_shared<RecordedPush>(std::move(push)); }, nullptr, nullptr,
             database.get());
         return std::make_pair(cache, std::make_shared<DyingHelperEngine>(zyn));
     };
+    // What the file holds of the body: its row with the changes appended to it since it was
+    // last written whole.
     const auto storedBody = [this] {
-        const auto rows = database->sql().select(QStringLiteral("SELECT contents FROM delta_documents WHERE parent_id = ?1"), {list.id()});
-        return rows.empty() ? Delta() : Delta::fromJson(kit::parseJson(rows[0].text("contents")));
+        const auto row = await(repository->get(list));
+        return row ? row->contents : Delta();
     };
     killServer();
     pump();
@@ -360,6 +380,7 @@ TEST_F(ForegroundDeltaDocumentTest, EditsADeadHelperNeverAnsweredReachTheNextHel
     pump();
     firstHandler.reset();
     firstRepository.reset();
+    stores.front()->dead = true;
     startServer();
     auto [nextCache, next] = helper();
     IpcRealtimeDocumentSyncEngineHandler nextHandler(*server_, [next = next] { return std::static_pointer_cast<RealtimeDocumentSyncEngine>(next); });
@@ -462,3 +483,4 @@ TEST_F(ForegroundDeltaDocumentTest, AttachIsOnceAndDetachHandsThePendingEditsOnA
 
 }  // namespace
 }  // namespace quillane::testing
+

@@ -3,7 +3,10 @@
 #include "ui/quillane/business_logic/delta_documents/missing_versions_exception.h"
 #include "ui/quillane/business_logic/delta_documents/tests/delta_documents_test_support.h"
 #include "ui/quillane/business_logic/delta_documents/zyn_realtime_document_sync_engine.h"
+#include "ui/quillane/business_logic/document/utils/delta_document.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
+
+#include <functional>
 
 namespace quillane::testing {
 namespace {
@@ -210,5 +213,120 @@ INSERT INTO documents (id, sequence_id, title, owner_id, owner_type, author_id, 
     EXPECT_FALSE(await(repository->get(nowhere)));
     EXPECT_EQ(queue->jobs.size(), 2u);
 }
+// Where line `index` of a body ends: the position of its closing "\n" (or embed).
+qsizetype endOfLine(const Delta& body, int index) {
+    qsizetype position = 0;
+    int line = 0;
+    for (const auto& op : body.operations()) {
+        if (DeltaDocument::isEmbedOrEndOfANode(op) && line++ == index) return position + op.length() - 1;
+        position += op.length();
+    }
+    return -1;
+}
+
+// A key typed behind the change in flight is stored as that change appended to the body's row,
+// not as the whole body again; a fresh read of the store gives the cached body, with its queued
+// changes and their origins, after every step: keys, Enter, a delete across lines, a sublist line
+// added and removed (those write the whole row: its links change), a remote change, an answer, a
+// quiet time. Every whole write takes the appended changes out.
+TEST_F(RealtimeDocumentSyncEngineTest, KeysTypedBehindTheChangeInFlightAreAppendedToTheRowAndReadBackWithIt) {
+    Delta body;
+    constexpr int kLines = 2000;
+    for (int i = 0; i < kLines; ++i) DeltaDocumentNode::paragraph(QStringLiteral("n%1").arg(i), QStringLiteral("line %1").arg(i)).insertTo(body);
+    storeAt(3, body);
+    auto& sql = database->sql();
+    sql.executeScript(QStringLiteral(R"sql(
+CREATE TABLE body_writes (n INTEGER);
+CREATE TRIGGER body_updated AFTER UPDATE ON delta_documents BEGIN INSERT INTO body_writes VALUES (1); END;
+CREATE TRIGGER body_inserted AFTER INSERT ON delta_documents BEGIN INSERT INTO body_writes VALUES (1); END;
+)sql"));
+    const auto count = [&](const char* table) { return sql.select(QStringLiteral("SELECT count(*) AS n FROM %1").arg(QLatin1String(table))).front().integer("n"); };
+    const auto lastLineEnd = [&] { return endOfLine(row().contents, kLines - 1); };
+    const auto typeAt = [&](qsizetype at, const char* text, QSet<QString> origins = {"typing"}) {
+        await(engine.pushLocalChange(Delta().retain(at).insert(QString::fromLatin1(text)), kDoc, std::move(origins)));
+        pump();
+    };
+    // What a fresh start reads from the file, and the row as the file holds it (nothing composed).
+    const auto readBack = [&] {
+        DeltaDocumentPersistence fresh(repository, nullptr);
+        await(fresh.preload(kDoc));
+        return *fresh.get(kDoc);
+    };
+    const auto storedRow = [&] {
+        return PersistedDeltaDocument::fromRow(sql.select(QStringLiteral("SELECT * FROM delta_documents WHERE parent_id = ?1"), {kDoc.id()}).front());
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool appended;
+    };
+    const std::vector<Step> steps{
+        {"the first key, sent: the whole row with its job", [&] { typeAt(lastLineEnd(), "a"); }, false},
+        {"a key behind it", [&] { typeAt(lastLineEnd(), "b"); }, true},
+        {"another, with another origin", [&] { typeAt(lastLineEnd(), "c", {"undo", "typing"}); }, true},
+        {"Enter in line 10", [&] {
+             await(engine.pushLocalChange(Delta().retain(endOfLine(row().contents, 10)).insert("\n", {{"node_id", "new-1"}}), kDoc, {"typing"}));
+             pump();
+         }, true},
+        {"a delete across lines 5 and 6", [&] {
+             const qsizetype from = endOfLine(row().contents, 5) - 2;
+             await(engine.pushLocalChange(Delta().retain(from).remove(5), kDoc, {"typing"}));
+             pump();
+         }, true},
+        {"a sublist line added", [&] {
+             const qsizetype at = endOfLine(row().contents, 19) + 1;
+             await(engine.pushLocalChange(Delta().retain(at).concat(DeltaDocumentNode::sublist("s-1", "sub-1").delta()), kDoc, {"typing"}));
+             pump();
+         }, false},
+        {"a key after it", [&] { typeAt(lastLineEnd(), "d"); }, true},
+        {"a remote change", [&] {
+             engine.applyRemoteChanges({update(3, Delta().insert("R"))});
+             pump();
+         }, false},
+        {"a key after the remote change", [&] { typeAt(lastLineEnd(), "e"); }, true},
+        {"the push answered: the queued changes in flight", [&] {
+             DeltaDocumentFields fields;
+             fields.version = IpcOptional<std::int64_t>::of(5);
+             fields.changesBeingCurrentlyPushed = IpcOptional<Delta>::of(std::nullopt);
+             persistence->update(kDoc, std::move(fields));
+             ASSERT_TRUE(promoteQueuedChanges(*persistence, kDoc, 5, std::nullopt));
+             pump();
+         }, false},
+        {"a key behind the new change in flight", [&] { typeAt(lastLineEnd(), "f"); }, true},
+        {"the sublist line removed", [&] {
+             const qsizetype at = endOfLine(row().contents, 20);
+             await(engine.pushLocalChange(Delta().retain(at).remove(1), kDoc, {"typing"}));
+             pump();
+         }, false},
+        {"two keys more", [&] {
+             typeAt(lastLineEnd(), "g");
+             typeAt(lastLineEnd(), "h", {"voice"});
+         }, true},
+    };
+    std::int64_t appendedBefore = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::int64_t writesBefore = count("body_writes");
+        step.act();
+        const std::int64_t appended = count("delta_document_appended_changes");
+        if (step.appended) {
+            EXPECT_GT(appended, appendedBefore);
+            EXPECT_EQ(count("body_writes"), writesBefore) << "the whole row was written again";
+        } else {
+            EXPECT_EQ(appended, 0);
+            EXPECT_GT(count("body_writes"), writesBefore);
+        }
+        appendedBefore = appended;
+        EXPECT_EQ(readBack(), row());
+        EXPECT_EQ(await(repository->getAll()), std::vector<PersistedDeltaDocument>{row()});
+    }
+    EXPECT_EQ(row().queuedChangesOrigins, (std::vector<QString>{"typing", "voice"}));
+    EXPECT_EQ(queue->jobs.size(), 1u);
+    // A quiet time after the last key writes the whole row, which takes the appended ones out.
+    elapse(std::chrono::seconds(3));
+    EXPECT_EQ(count("delta_document_appended_changes"), 0);
+    EXPECT_EQ(storedRow(), row());
+}
+
 }  // namespace
 }  // namespace quillane::testing
