@@ -7,6 +7,7 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <utility>
 
 namespace quillane {
 
@@ -167,6 +168,32 @@ SharedTaskItemModels sharedTaskItemModels(std::vector<TaskItemModel> models) {
     SharedTaskItemModels shared;
     shared.reserve(models.size());
     for (TaskItemModel& model : models) shared.push_back(std::make_shared<const TaskItemModel>(std::move(model)));
+    return shared;
+}
+
+namespace {
+
+// A copy of the characters of `text` that shares nothing with it.
+QString ownCopy(const QString& text) { return text.isNull() ? QString() : QString(text.constData(), text.size()); }
+
+}  // namespace
+
+SharedTaskItemModels sharedTaskItemModelsTogether(std::vector<TaskItemModel> models) {
+    for (TaskItemModel& model : models) {
+        model.id = ownCopy(model.id);
+        model.title = ownCopy(model.title);
+        // A list without labels stays without an array of its own.
+        if (!model.labels.isEmpty()) {
+            QStringList labels;
+            labels.reserve(model.labels.size());
+            for (const QString& label : std::as_const(model.labels)) labels.push_back(ownCopy(label));
+            model.labels = std::move(labels);
+        }
+    }
+    const auto block = std::make_shared<const std::vector<TaskItemModel>>(std::move(models));
+    SharedTaskItemModels shared;
+    shared.reserve(block->size());
+    for (const TaskItemModel& model : *block) shared.emplace_back(block, &model);
     return shared;
 }
 

@@ -90,6 +90,13 @@ inline bool sameTaskItemModel(const SharedTaskItemModel& a, const SharedTaskItem
 }
 bool sameTaskItemModels(const SharedTaskItemModels& a, const SharedTaskItemModels& b);
 SharedTaskItemModels sharedTaskItemModels(std::vector<TaskItemModel> models);
+// The same models held side by side in one block that all of them own together (it goes with the
+// last of them), each with its own copy of its id, title and labels made with it. A page's
+// thousands of models made one by one fall into the gaps that what was freed before left (a page
+// of 100,000 tasks shown and let go), and texts shared with the reads they came from stay among
+// the reads' blocks once those go: either way each page of memory stays resident for a few of
+// them. Made together they fill their pages.
+SharedTaskItemModels sharedTaskItemModelsTogether(std::vector<TaskItemModel> models);
 std::vector<TaskItemModel> copiesOfTaskItemModels(const SharedTaskItemModels& models);
 
 }  // namespace quillane

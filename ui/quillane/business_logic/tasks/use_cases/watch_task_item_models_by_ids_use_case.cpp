@@ -75,6 +75,10 @@ private:
         const auto labels = co_await std::move(labelsRead);
         const auto parents = co_await std::move(parentsRead);
         if (combiner_->isCancelled()) co_return;
+        std::vector<QString> madeIds;
+        std::vector<TaskItemModel> made;
+        madeIds.reserve(rows.dataByTaskId.size());
+        made.reserve(rows.dataByTaskId.size());
         for (const auto& entry : rows.dataByTaskId) {
             const auto& id = entry.first;
             const auto& row = entry.second;
@@ -84,10 +88,16 @@ private:
             };
             const auto titles = labels.dataByTaskId.find(id);
             const auto lists = parents.dataByTaskId.find(id);
-            models_.insert(id, std::make_shared<const TaskItemModel>(taskItemModelFromParts(
-                                   row, count(totals), count(completed), titles == labels.dataByTaskId.end() ? TitleSet() : titles->second,
-                                   lists == parents.dataByTaskId.end() ? std::vector<TaskParentModel>() : lists->second)));
+            madeIds.push_back(id);
+            made.push_back(taskItemModelFromParts(row, count(totals), count(completed),
+                                                  titles == labels.dataByTaskId.end() ? TitleSet() : titles->second,
+                                                  lists == parents.dataByTaskId.end() ? std::vector<TaskParentModel>() : lists->second));
         }
+        // A page's models side by side, with their own texts (see sharedTaskItemModelsTogether);
+        // a few apart. The key shares the model's id where it is the same text.
+        const Models shared = shareModels(std::move(made));
+        models_.reserve(qsizetype(shared.size()));
+        for (std::size_t i = 0; i < shared.size(); ++i) models_.insert(shared[i]->id == madeIds[i] ? shared[i]->id : madeIds[i], shared[i]);
         read_ = true;
         for (const auto& apply : std::exchange(beforeTheReads_, {})) apply();
         updateStream();
@@ -139,17 +149,31 @@ private:
     // that memory goes back as after the first value.
     template <class Map, class F>
     void patch(const Map& entries, F f) {
-        qsizetype changed = 0;
+        std::vector<QHash<QString, SharedTaskItemModel>::iterator> places;
+        std::vector<TaskItemModel> changed;
         for (const auto& entry : entries) {
             const auto& id = entry.first;
             const auto& value = entry.second;
             auto it = models_.find(id);
             if (it == models_.end()) continue;
-            if (change(it, [&](TaskItemModel& model) { return f(model, value); })) ++changed;
+            TaskItemModel next = **it;
+            if (!f(next, value) || next == **it) continue;
+            places.push_back(it);
+            changed.push_back(std::move(next));
         }
-        if (changed == 0) return;
+        if (changed.empty()) return;
+        const std::size_t count = changed.size();
+        const Models shared = shareModels(std::move(changed));
+        for (std::size_t i = 0; i < count; ++i) *places[i] = shared[i];
         updateStream();
-        if (changed >= kManyTasks) releaseFreedMemorySoon();
+        if (count >= std::size_t(kManyTasks)) releaseFreedMemorySoon();
+    }
+
+    // Thousands of models made at once are kept side by side with their own texts: made one by
+    // one, among the gaps of what a page shown before let go, and sharing the texts of the reads,
+    // they would keep pages of memory resident for a few models each.
+    static Models shareModels(std::vector<TaskItemModel> models) {
+        return models.size() >= std::size_t(kManyTasks) ? sharedTaskItemModelsTogether(std::move(models)) : sharedTaskItemModels(std::move(models));
     }
 
     void onParentDocuments(const BulkTaskData<std::vector<TaskParentModel>>& data) {

@@ -56,6 +56,44 @@ TEST(TaskItemModelTest, BuildsFromRowCountsLabelsAndParents) {
     }
 }
 
+// Models made together lie side by side in one block that they own together, each with its own
+// copy of its id, title and labels (the read's texts they came from are not held); made apart,
+// each is its own block and shares the read's texts.
+TEST(TaskItemModelTest, ModelsMadeTogetherLieSideBySideWithTheirOwnTexts) {
+    std::vector<Task> rows;
+    std::vector<TaskItemModel> models;
+    for (int i = 0; i < 3; ++i) {
+        Task t = row();
+        t.id = QStringLiteral("task-%1").arg(i);
+        t.title = QStringLiteral("Title %1").arg(i);
+        rows.push_back(t);
+        models.push_back(taskItemModelFromParts(t, i, 0, TitleSet{QStringLiteral("label %1").arg(i)}, {}));
+    }
+    const SharedTaskItemModels apart = sharedTaskItemModels(models);
+    SharedTaskItemModels together = sharedTaskItemModelsTogether(models);
+    ASSERT_EQ(together.size(), models.size());
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(*together[i], models[i]);
+        EXPECT_EQ(together[i].get(), together[0].get() + i);
+        EXPECT_FALSE(together[i].owner_before(together[0]) || together[0].owner_before(together[i]));
+        EXPECT_FALSE(together[i]->id.isSharedWith(rows[i].id));
+        EXPECT_FALSE(together[i]->title.isSharedWith(rows[i].title));
+        EXPECT_FALSE(together[i]->labels[0].isSharedWith(models[i].labels[0]));
+        EXPECT_EQ(*apart[i], models[i]);
+        EXPECT_TRUE(apart[i]->title.isSharedWith(rows[i].title));
+        EXPECT_TRUE(i == 0 || apart[i].owner_before(apart[0]) || apart[0].owner_before(apart[i]));
+    }
+    // The block stays while any of its models is held, and goes with the last.
+    std::weak_ptr<const TaskItemModel> first = together[0];
+    SharedTaskItemModels last{together[2]};
+    together.clear();
+    EXPECT_FALSE(first.expired());
+    EXPECT_EQ(last[0]->title, QStringLiteral("Title 2"));
+    last.clear();
+    EXPECT_TRUE(first.expired());
+}
+
 TEST(TaskItemModelTest, JsonTextEqualityAndSourceIcon) {
     auto model = taskItemModelFromParts(row(), 0, 0, TitleSet{QStringLiteral("a"), QStringLiteral("b")}, {});
     const auto json = model.toJson();

@@ -237,6 +237,59 @@ TEST_F(WatchModels, ASourcesValueThatChangesAThousandModelsOrMoreHandsTheFreedMe
 
 // A page's long list: the first rows' models come first, each with its list, unread count, source
 // app and notes, then all of them with theirs; rows beyond the first get theirs with all of them.
+// Whether every model of `models` is owned with the first: held in the one block they share.
+bool ownedTogether(const SharedTaskItemModels& models) {
+    return std::all_of(models.begin(), models.end(), [&](const SharedTaskItemModel& model) {
+        return !model.owner_before(models.front()) && !models.front().owner_before(model);
+    });
+}
+
+// A page of a thousand tasks or more gets its models side by side in one block, as it reads them
+// and again when a live source's value changes a thousand of them or more; a smaller page or
+// change makes each model apart. A value sent keeps its models as they were.
+TEST_F(WatchModels, AThousandModelsOrMoreMadeAtOnceAreHeldInOneBlock) {
+    const QStringList ids = thousandTasks();
+    for (const auto& [count, together] : std::vector<std::pair<int, bool>>{{999, false}, {1000, true}}) {
+        SCOPED_TRACE(count);
+        std::vector<SharedTaskItemModels> seen;
+        auto watch = here.callShared(ids.mid(0, count)).listen([&](const SharedTaskItemModels& m) { seen.push_back(m); });
+        pump();
+        ASSERT_FALSE(seen.empty());
+        ASSERT_EQ(seen.back().size(), std::size_t(count));
+        EXPECT_EQ(ownedTogether(seen.back()), together);
+        EXPECT_EQ(seen.back()[1]->id, ids[1]);
+        EXPECT_EQ(seen.back()[1]->title, QStringLiteral("Task 1"));
+        watch.cancel();
+        pump();
+    }
+    // One more unread message for each of the first `tasks` tasks: as many models made again.
+    std::vector<SharedTaskItemModels> seen;
+    auto watch = here.callShared(ids).listen([&](const SharedTaskItemModels& m) { seen.push_back(m); });
+    pump();
+    ASSERT_FALSE(seen.empty());
+    const SharedTaskItemModels first = seen.back();
+    int message = 0;
+    for (const auto& [tasks, together] : std::vector<std::pair<int, bool>>{{999, false}, {1000, true}}) {
+        SCOPED_TRACE(tasks);
+        const std::size_t values = seen.size();
+        for (int i = 0; i < tasks; ++i) {
+            exec(QStringLiteral("INSERT INTO messages (uuid, task_id, author_id, is_author_current_user, content, created_at, read, "
+                                "message_type) VALUES ('m%1', '%2', 'bob', 0, 'hi', '2025-03-01T00:00:00.000Z', 0, 0)")
+                     .arg(message++)
+                     .arg(ids[i]));
+        }
+        database.sql().notify({{"messages", kit::TableChangeKind::insert}});
+        pump();
+        ASSERT_GT(seen.size(), values);
+        const SharedTaskItemModels changed(seen.back().begin(), seen.back().begin() + tasks);
+        EXPECT_EQ(ownedTogether(changed), together);
+        EXPECT_EQ(changed.front()->unreadMessages, together ? 2 : 1);
+        EXPECT_EQ(changed.front()->title, QStringLiteral("Task 0"));
+    }
+    EXPECT_TRUE(ownedTogether(first));
+    EXPECT_EQ(first[0]->unreadMessages, 0);
+}
+
 TEST_F(WatchModels, ALongListSendsItsFirstRowsFirstAndThenAllWithEveryMark) {
     constexpr int kFirst = WatchTaskItemModelsByIdsUseCase::kFirstRows;
     const int count = 2 * kFirst + 50;
