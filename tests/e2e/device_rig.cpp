@@ -715,7 +715,10 @@ void StandInDevices::dismissTalkTutorial(Device& device) {
 json StandInDevices::talkTutorialSubmit(Device& device) {
     json setup;
     const bool shown = until([&] {
-        setup = command(device, json{{"method", "screen"}}).value("talk", json()).value("setup", json());
+        // Until the dialog opens (the key that opens it may still be on its way) the screen has
+        // no talk to read.
+        const json talk = command(device, json{{"method", "screen"}}).value("talk", json());
+        setup = talk.is_object() ? talk.value("setup", json()) : json();
         return setup.is_object() && setup.value("tutorial", false);
     });
     EXPECT_TRUE(shown) << setup.dump() << device.log().toStdString();
