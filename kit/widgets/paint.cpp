@@ -2,6 +2,7 @@
 
 #include <QCache>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,45 @@ QPainterPath roundedRectPath(const QRectF& rect, double radius) {
     path.arcTo(QRectF(rect.left(), rect.top(), 2 * r, 2 * r), 180, -90);
     path.closeSubpath();
     return path;
+}
+
+void fillRoundedRect(QPainter& painter, const QRectF& rect, double radius, const QColor& color) {
+    const qreal r = radius;
+    if (r <= 0) {
+        painter.fillRect(rect, color);
+        return;
+    }
+    if (rect.width() < 2 * r || rect.height() < 2 * r) {
+        QPainterPath whole;
+        whole.addRoundedRect(rect, r, r);
+        painter.fillPath(whole, color);
+        return;
+    }
+    painter.fillRect(rect.adjusted(r, 0, -r, 0), color);
+    painter.fillRect(QRectF(rect.left(), rect.top() + r, r, rect.height() - 2 * r), color);
+    painter.fillRect(QRectF(rect.right() - r, rect.top() + r, r, rect.height() - 2 * r), color);
+    // Each corner: its square's part inside the arc that the rounded rectangle's corner draws.
+    const qreal d = 2 * r;
+    const struct {
+        QPointF inner;
+        QRectF arc;
+        qreal start;
+    } corners[] = {
+        {{rect.left() + r, rect.top() + r}, {rect.left(), rect.top(), d, d}, 90},
+        {{rect.right() - r, rect.top() + r}, {rect.right() - d, rect.top(), d, d}, 0},
+        {{rect.right() - r, rect.bottom() - r}, {rect.right() - d, rect.bottom() - d, d, d}, 270},
+        {{rect.left() + r, rect.bottom() - r}, {rect.left(), rect.bottom() - d, d, d}, 180},
+    };
+    // The top corners, then the bottom ones: each fill a few dozen spans.
+    for (int pair = 0; pair < 2; ++pair) {
+        QPainterPath curves;
+        for (const auto& corner : {corners[2 * pair], corners[2 * pair + 1]}) {
+            curves.moveTo(corner.inner);
+            curves.arcTo(corner.arc, corner.start, 90);
+            curves.closeSubpath();
+        }
+        painter.fillPath(curves, color);
+    }
 }
 
 QPainterPath dashPath(const QPainterPath& path, const QList<double>& pattern) {

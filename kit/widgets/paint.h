@@ -21,6 +21,14 @@ QPainterPath dashPath(const QPainterPath& path, const QList<double>& pattern);
 // running clockwise.
 QPainterPath roundedRectPath(const QRectF& rect, double radius);
 
+// Fills the rounded rectangle `rect` (corners of `radius`) as the antialiased rounded rectangle
+// fills it, in parts: its straight parts as plain rectangles, only its corners as curves. Qt's
+// raster engine hands an antialiased fill of more than about a hundred spans (a shape some 35
+// lines high) to its thread pool and waits for it, and on a busy machine that wait is longer than
+// the whole paint of a row; each part here is a few dozen spans at most. Meant for whole-pixel
+// rectangles (a row's hover or selection fill).
+void fillRoundedRect(QPainter& painter, const QRectF& rect, double radius, const QColor& color);
+
 // The Gaussian sigma of a shadow's blur radius: 0.57735 × blur + 0.5 (zero blur: none).
 double blurSigma(double blurRadius);
 

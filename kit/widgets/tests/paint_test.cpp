@@ -173,5 +173,45 @@ TEST(Shadows, TheReachHoldsAllTheShadowPaints) {
     EXPECT_EQ(boxShadowReach({QColor(0, 0, 0, 0), QPointF(0, 12), 24, 0}), QMargins());
 }
 
+// A rounded fill made of parts draws what the whole antialiased rounded rectangle draws: the
+// same pixels within one shade (the arcs are antialiased apart), none twice (a translucent colour
+// would show an overlap), for a row's fill, a shape too small for its corners and a square corner.
+TEST(RoundedFill, InPartsDrawsTheWholeShapesPixels) {
+    struct Case {
+        QRectF rect;
+        double radius;
+    };
+    const Case cases[] = {{{8, 2, 784, 40}, 8}, {{8, 2, 200, 68}, 8}, {{3, 3, 12, 10}, 8}, {{0, 0, 30, 20}, 0}, {{10, 5, 60, 60}, 16}};
+    for (const QColor colour : {QColor(20, 40, 200), QColor(0, 0, 0, 25)}) {
+        for (const Case& c : cases) {
+            QImage whole(810, 90, QImage::Format_ARGB32_Premultiplied);
+            whole.fill(Qt::white);
+            QImage parts = whole;
+            {
+                QPainter painter(&whole);
+                painter.setRenderHint(QPainter::Antialiasing);
+                QPainterPath path;
+                path.addRoundedRect(c.rect, c.radius, c.radius);
+                painter.fillPath(path, colour);
+            }
+            {
+                QPainter painter(&parts);
+                painter.setRenderHint(QPainter::Antialiasing);
+                fillRoundedRect(painter, c.rect, c.radius, colour);
+            }
+            int worst = 0;
+            int painted = 0;
+            for (int y = 0; y < whole.height(); ++y)
+                for (int x = 0; x < whole.width(); ++x) {
+                    const QRgb a = whole.pixel(x, y), b = parts.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                    if (b != qRgb(255, 255, 255)) ++painted;
+                }
+            EXPECT_LE(worst, 2) << c.rect.width() << " x " << c.rect.height() << " radius " << c.radius << " " << colour.name(QColor::HexArgb).toStdString();
+            EXPECT_GT(painted, c.rect.width() * c.rect.height() * 0.8) << c.rect.width() << " x " << c.rect.height();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kit

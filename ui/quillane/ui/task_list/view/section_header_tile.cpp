@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/task_list/view/section_header_tile.h"
 
+#include "kit/widgets/paint.h"
+
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 #include "ui/zyn_design/src/theme/quillane_typography.h"
@@ -8,7 +10,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace quillane {
 
@@ -96,9 +97,8 @@ void SectionHeaderTile::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // The focus fill, and over it once more while a dragged task waits to unfold the section.
-    QPainterPath background;
-    background.addRoundedRect(QRectF(rect()).adjusted(8, 2, -8, -2), 8, 8);
-    for (int i = 0; i < fillLayers(); ++i) painter.fillPath(background, colors.fill);
+    const QRectF background = QRectF(rect()).adjusted(8, 2, -8, -2);
+    for (int i = 0; i < fillLayers(); ++i) kit::fillRoundedRect(painter, background, 8, colors.fill);
 
     zyn::QuillaneIconProps chevron = zyn::expandChevronIcon(configuration_.isExpanded, colors.textSecondary);
     chevron.size = 16;

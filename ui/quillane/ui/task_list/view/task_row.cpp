@@ -14,6 +14,7 @@
 #include "kit/widgets/animated_value.h"
 #include "kit/widgets/curves.h"
 #include "kit/widgets/overlay_host.h"
+#include "kit/widgets/paint.h"
 #include "kit/widgets/pointer.h"
 #include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
@@ -715,50 +716,6 @@ QRect TaskRow::dueRect() const {
     return QRect(kTitleLeft, subHeaderTop(), 100, kSubHeaderHeight);
 }
 
-namespace {
-
-// The rounded fill of a row's area (whole pixels, corners of 8) as the antialiased rounded
-// rectangle draws it, in parts: its straight parts as plain rectangles and only its corners as
-// curves. Qt's raster engine hands a fill of more than about a hundred spans (an antialiased
-// shape some 35 lines high) to its thread pool and waits for it, and on a busy machine that wait,
-// at the row that a wheel notch brings under the pointer, is longer than the whole paint.
-void fillRoundedArea(QPainter& painter, const QRectF& area, const QColor& color) {
-    constexpr qreal kRadius = 8;
-    if (area.width() < 2 * kRadius || area.height() < 2 * kRadius) {
-        QPainterPath whole;
-        whole.addRoundedRect(area, kRadius, kRadius);
-        painter.fillPath(whole, color);
-        return;
-    }
-    painter.fillRect(area.adjusted(kRadius, 0, -kRadius, 0), color);
-    painter.fillRect(QRectF(area.left(), area.top() + kRadius, kRadius, area.height() - 2 * kRadius), color);
-    painter.fillRect(QRectF(area.right() - kRadius, area.top() + kRadius, kRadius, area.height() - 2 * kRadius), color);
-    // Each corner: its square's part inside the arc that the rounded rectangle's corner draws.
-    const qreal d = 2 * kRadius;
-    const struct {
-        QPointF inner;
-        QRectF arc;
-        qreal start;
-    } corners[] = {
-        {{area.left() + kRadius, area.top() + kRadius}, {area.left(), area.top(), d, d}, 90},
-        {{area.right() - kRadius, area.top() + kRadius}, {area.right() - d, area.top(), d, d}, 0},
-        {{area.right() - kRadius, area.bottom() - kRadius}, {area.right() - d, area.bottom() - d, d, d}, 270},
-        {{area.left() + kRadius, area.bottom() - kRadius}, {area.left(), area.bottom() - d, d, d}, 180},
-    };
-    // The top corners, then the bottom ones: each fill a few dozen spans.
-    for (int pair = 0; pair < 2; ++pair) {
-        QPainterPath curves;
-        for (const auto& corner : {corners[2 * pair], corners[2 * pair + 1]}) {
-            curves.moveTo(corner.inner);
-            curves.arcTo(corner.arc, corner.start, 90);
-            curves.closeSubpath();
-        }
-        painter.fillPath(curves, color);
-    }
-}
-
-}  // namespace
-
 void TaskRow::paintEvent(QPaintEvent*) {
     if (!std::exchange(paintTold_, true))
         for (QWidget* at = parentWidget(); at; at = at->parentWidget())
@@ -801,7 +758,8 @@ void TaskRow::paintEvent(QPaintEvent*) {
         painter.fillRect(QRectF(fillArea.right() - 2, fillArea.top(), 2, fillArea.height()), QColor::fromRgba(0xFFF84F39));
         painter.restore();
     } else if (hovered_ || selected || isEditing()) {
-        fillRoundedArea(painter, fillArea, selected ? colors.fill : colors.fillSubtle);
+        // In parts: a whole antialiased fill of the row waits for the raster engine's threads.
+        kit::fillRoundedRect(painter, fillArea, 8, selected ? colors.fill : colors.fillSubtle);
     }
 
     paintMargins(painter, theme);
