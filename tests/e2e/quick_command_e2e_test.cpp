@@ -54,8 +54,6 @@ protected:
         }
         return box;
     }
-    // Presses the hot key until the helper's window shows (the helper grabs the key a moment
-    // after it starts); the window, empty when it never showed.
     // The helper's window as a PNG in the folder QUILLANE_E2E_SHOTS names, when it names one.
     void shot(const QString& window, const QString& name) {
         const QString folder = qEnvironmentVariable("QUILLANE_E2E_SHOTS");
@@ -82,16 +80,12 @@ protected:
         until([&] { return (helper = device.helperPid()) != 0; }, 30000);
         return helper;
     }
-    // Presses the hot key until a press is taken (the helper grabs the key a moment after it
-    // starts; a taken press is tracked), then waits for the helper's window; empty when it never
-    // showed. A press is repeated only when neither came of the last one.
+    // Presses the hot key once and waits for the helper's window: empty when it never showed. A
+    // first press right after the start opens it too (the helper's server engine holds the key
+    // until the window's engine, made a moment later, takes it over).
     QString openWithTheHotKey(pid_t helper) {
         QString window;
-        const int tracked = quickCommandShortcutsTracked();
-        until([&] {
-            xdotool(xvfb_.display(), {"key", "alt+shift+space"});
-            return until([&] { return !(window = shownWindowOf(helper)).isEmpty() || quickCommandShortcutsTracked() > tracked; }, 3000);
-        }, 60000);
+        xdotool(xvfb_.display(), {"key", "alt+shift+space"});
         until([&] { return !(window = shownWindowOf(helper)).isEmpty(); }, 30000);
         return window;
     }
@@ -656,11 +650,10 @@ TEST_F(QuickCommandAcrossProcesses, SignedOutTheHotKeyOpensNothingAndIsStillTrac
     Device& device = signedOutDevice("S");
     const pid_t helper = helperOf(device);
     ASSERT_NE(helper, 0) << device.log().toStdString();
-    // Pressed until the helper has taken the key: each press is tracked once it has.
-    ASSERT_TRUE(until([&] {
-        xdotool(xvfb_.display(), {"key", "alt+shift+space"});
-        return until([&] { return quickCommandShortcutsTracked() >= 1; }, 2000);
-    }, 60000)) << logsOfEveryDevice();
+    // The first press after the start is taken and tracked, once.
+    xdotool(xvfb_.display(), {"key", "alt+shift+space"});
+    ASSERT_TRUE(until([&] { return quickCommandShortcutsTracked() >= 1; })) << logsOfEveryDevice();
+    EXPECT_EQ(quickCommandShortcutsTracked(), 1);
     EXPECT_TRUE(shownWindowOf(helper).isEmpty()) << "nothing shows while signed out";
     const int before = quickCommandShortcutsTracked();
     xdotool(xvfb_.display(), {"key", "alt+shift+space"});

@@ -8,6 +8,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -154,7 +155,12 @@ std::expected<void, MethodCallError> PlatformHotKeyManager::create_hot_key(const
 void PlatformHotKeyManager::destroy_hot_key(HotKeyHandle handle) {
     for (auto it = hot_keys_.begin(); it != hot_keys_.end(); ++it) {
         if (it->second.handle != handle) continue;
-        if (xcb_connection_t* connection = x11_connection()) {
+        // The grab is the process's: while another registration holds the same combination (an
+        // engine that took the key over), it stays.
+        const bool shared = std::any_of(hot_keys_.begin(), hot_keys_.end(), [&](const auto& other) {
+            return other.first != it->first && other.second.keycode == it->second.keycode && other.second.modifiers == it->second.modifiers;
+        });
+        if (xcb_connection_t* connection = shared ? nullptr : x11_connection()) {
             const xcb_window_t root = root_window(connection);
             for (std::uint16_t lock : kLockCombinations)
                 xcb_ungrab_key(connection, xcb_keycode_t(it->second.keycode), root, it->second.modifiers | lock);
@@ -174,6 +180,7 @@ void PlatformHotKeyManager::engine_destroyed(EngineHandle engine) {
 
 bool PlatformHotKeyManager::on_key_event(bool press, std::uint32_t keycode, std::uint16_t state, std::uint32_t time) {
     const std::uint16_t modifiers = state & kRelevantModifiers;
+    // The newest registration of the combination takes its presses.
     const Entry* found = nullptr;
     for (const auto& [id, entry] : hot_keys_)
         if (entry.keycode == keycode && entry.modifiers == modifiers) found = &entry;

@@ -318,7 +318,9 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     const auto push = std::make_shared<NoopPushNotificationsService>();
     configuration.pushNotificationsService = push;
     configuration.handlers.push_back(std::make_shared<IpcPushNotificationsServiceHandler>(context, [push] { return push; }));
-    configuration.handlers.push_back(std::make_shared<IpcQuickCommandHandler>(context));
+    const auto quickCommand = std::make_shared<IpcQuickCommandHandler>(context);
+    IpcQuickCommandHandler::provide(context, quickCommand);
+    configuration.handlers.push_back(quickCommand);
 
     // The realtime socket, served with its channels. Every connection attempt gathers its
     // connect parameters anew (a fresh ID token among them) from the anonymous id, the cloud

@@ -1,8 +1,11 @@
 #include "ui/quillane/ipc/ipc_quick_command_handler.h"
 
+#include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
+#include "kit/async/detached.h"
 
 #include <optional>
+#include <utility>
 
 namespace quillane {
 
@@ -21,13 +24,42 @@ private:
 
 }  // namespace
 
+namespace {
+
+struct QuickCommandHandlerSlot {
+    std::weak_ptr<IpcQuickCommandHandler> handler;
+};
+
+}  // namespace
+
 IpcQuickCommandHandler::IpcQuickCommandHandler(EngineContext& context) : channel_(context, kQuickCommandChannel) {
     channel_.setMethodCallHandler([this](const QString& clientId, IpcMethodCall call) { return onMethodCall(clientId, std::move(call)); });
+}
+
+std::shared_ptr<IpcQuickCommandHandler> IpcQuickCommandHandler::of(EngineContext& context) {
+    const QuickCommandHandlerSlot* slot = context.findObject<QuickCommandHandlerSlot>();
+    return slot ? slot->handler.lock() : nullptr;
+}
+
+void IpcQuickCommandHandler::provide(EngineContext& context, const std::shared_ptr<IpcQuickCommandHandler>& handler) {
+    context.object<QuickCommandHandlerSlot>([] { return std::make_shared<QuickCommandHandlerSlot>(); }).handler = handler;
+}
+
+void IpcQuickCommandHandler::showOnRegisteredClient(bool openedUsingShortcut) {
+    if (registeredClient_) relayShow(*registeredClient_, openedUsingShortcut);
+    else pendingShow_ = openedUsingShortcut;
+}
+
+void IpcQuickCommandHandler::relayShow(const QString& client, bool openedUsingShortcut) {
+    // Its end (or a newer opening's failure of it) is the window's own business.
+    kit::startDetached(channel_.invokeMethod(client, QStringLiteral("onShow"), panecraft::ValueMap{{"openedUsingShortcut", openedUsingShortcut}}),
+                       [](std::exception_ptr) {});
 }
 
 QCoro::Task<IpcValue> IpcQuickCommandHandler::onMethodCall(QString clientId, IpcMethodCall call) {
     if (call.method == "register") {
         registeredClient_ = clientId;
+        if (const std::optional<bool> pending = std::exchange(pendingShow_, std::nullopt)) relayShow(clientId, *pending);
     } else if (call.method == "show" && registeredClient_) {
         // Answered when that opening of the quick command ends, with the window's answer or its
         // failure (a newer opening, or a window engine that is gone), however long it stays open.

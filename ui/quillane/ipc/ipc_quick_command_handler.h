@@ -2,6 +2,7 @@
 
 #include "ui/quillane/ipc/server_method_channel.h"
 
+#include <memory>
 #include <optional>
 
 namespace quillane {
@@ -18,13 +19,26 @@ class IpcQuickCommandHandler {
 public:
     explicit IpcQuickCommandHandler(EngineContext& context);
 
+    // The handler the server engine serves the channel with (none before it is made, or in a
+    // client engine).
+    static std::shared_ptr<IpcQuickCommandHandler> of(EngineContext& context);
+    static void provide(EngineContext& context, const std::shared_ptr<IpcQuickCommandHandler>& handler);
+
     const std::optional<QString>& registeredClient() const { return registeredClient_; }
+
+    // An opening the server engine asks for itself (the quick command's key pressed while the
+    // server engine still holds it for the window, which is made after the starting windows'
+    // answers): "onShow" to the registered client at once, or to the first client that
+    // registers; not answered to anyone. Asked again before a client registers, one opening.
+    void showOnRegisteredClient(bool openedUsingShortcut);
 
 private:
     QCoro::Task<IpcValue> onMethodCall(QString clientId, IpcMethodCall call);
+    void relayShow(const QString& client, bool openedUsingShortcut);
 
     ServerMethodChannel channel_;
     std::optional<QString> registeredClient_;
+    std::optional<bool> pendingShow_;
 };
 
 }  // namespace quillane

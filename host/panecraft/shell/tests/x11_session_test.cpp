@@ -130,6 +130,20 @@ TEST_F(X11SessionTest, APopUpMenuChosenWithTheMouseAndAHotKeyPressedOnTheKeyboar
     wait_until([] { return false; }, 300);
     EXPECT_EQ(program->hot_key_events.size(), 1u) << "a single press, no repeats";
 
+    // The same combination registered again (another engine of the process taking the key over):
+    // the newest registration takes the presses, and the first one's removal keeps the grab.
+    const auto again = program->invoke(kHotKeyManagerChannel, "HotKey.create", hot_key);
+    ASSERT_TRUE(again.value) << again.error.value_or("");
+    EXPECT_EQ(*again.value, Value(2));
+    EXPECT_TRUE(xdotool({"key", "ctrl+shift+a"}));
+    ASSERT_TRUE(wait_until([&] { return program->hot_key_events.size() == 2; }));
+    EXPECT_EQ(program->hot_key_events[1].arguments, to_value(HotKeyPressed{HotKeyHandle{2}}));
+    const auto removed = program->invoke(kHotKeyManagerChannel, "HotKey.destroy", to_value(HotKeyDestroyRequest{HotKeyHandle{1}}));
+    EXPECT_FALSE(removed.error) << removed.error.value_or("");
+    EXPECT_TRUE(xdotool({"key", "ctrl+shift+a"}));
+    ASSERT_TRUE(wait_until([&] { return program->hot_key_events.size() == 3; })) << "the key is still grabbed";
+    EXPECT_EQ(program->hot_key_events[2].arguments, to_value(HotKeyPressed{HotKeyHandle{2}}));
+
     // A combination another client holds is refused, not answered with a handle.
     xcb_connection_t* other = xcb_connect(nullptr, nullptr);
     ASSERT_FALSE(xcb_connection_has_error(other));

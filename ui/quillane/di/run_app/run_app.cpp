@@ -150,12 +150,12 @@ QCoro::Task<> createQuickCommandWindow(kit::EngineInstance& engine) {
 // The quick command window's creation and its engine's start (its own reads of the account,
 // the users and the labels in use) run on the helper's thread: made while a window starts, they
 // held that window's answers. They wait until the windows have sent nothing for a moment, so
-// that their starts are answered first, and at most a few seconds.
-QCoro::Task<> createQuickCommandWindowOnceWindowsPause(EngineContext& context, kit::EngineInstance& engine) {
+// that their starts are answered first, and at most a few seconds; `make` makes the window once,
+// then or earlier (a press of its key).
+QCoro::Task<> makeQuickCommandWindowOnceWindowsPause(EngineContext& context, std::function<void()> make) {
     auto paused = untilClientsPause(context.serverContext(), kStartingWindowsQuiet, kStartingWindowsAtMost);
     co_await std::move(paused);
-    auto created = createQuickCommandWindow(engine);
-    co_await std::move(created);
+    make();
 }
 
 QCoro::Task<> startEngineSteps(EngineContext& context, AppStartOptions options) {
@@ -240,9 +240,17 @@ QCoro::Task<> startEngineSteps(EngineContext& context, AppStartOptions options) 
     // beside it have been answered, and the window runs in an engine of its own. Nothing waits
     // for it.
     if (isServer && startState->engine && startState->hooks.quickCommandWindow) {
-        kit::startDetached(createQuickCommandWindowOnceWindowsPause(context, *startState->engine), [contextPtr](std::exception_ptr error) {
-            reportUncaught(*contextPtr, std::move(error));
-        });
+        kit::EngineInstance* engine = startState->engine;
+        const auto report = [contextPtr](std::exception_ptr error) { reportUncaught(*contextPtr, std::move(error)); };
+        auto made = std::make_shared<bool>(false);
+        std::function<void()> make = [engine, made, report] {
+            if (std::exchange(*made, true)) return;
+            kit::startDetached(createQuickCommandWindow(*engine), report);
+        };
+        // Until the window's engine holds the key, the server engine does: the first press after
+        // the start is not lost while the windows starting beside it are answered.
+        if (const auto hold = startState->hooks.holdQuickCommandKey) kit::startDetached(hold(context, *engine, make), report);
+        kit::startDetached(makeQuickCommandWindowOnceWindowsPause(context, make), report);
     }
 
     // The probes read the process's standard input: only the main window's engine runs them, not

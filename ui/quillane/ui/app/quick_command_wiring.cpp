@@ -25,6 +25,10 @@
 #include "ui/quillane/di/run_app/run_app.h"
 #include "ui/quillane/ui/due_date/due_date_match_finder.h"
 #include "kit/async/detached.h"
+#include "ui/quillane/ipc/ipc_quick_command_handler.h"
+#include "ui/zyn_hot_key/hot_key.h"
+
+#include <QtGlobal>
 
 namespace quillane {
 
@@ -128,6 +132,22 @@ std::unique_ptr<panecraft::client::WindowState> makeQuickCommandWindow(EngineCon
         });
     };
     return std::make_unique<QuickCommandWindowState>(*instance, context.messenger(), std::move(whenReady));
+}
+
+QCoro::Task<> holdQuickCommandKey(EngineContext& context, kit::EngineInstance& engine, std::function<void()> makeWindowNow) {
+    auto asking = zyn::HotKey::support(engine);
+    if (co_await std::move(asking) != QStringLiteral("grab")) co_return;
+    EngineContext* server = &context;
+    std::function<void()> pressed = [server, makeWindowNow] {
+        if (const auto relay = IpcQuickCommandHandler::of(*server)) relay->showOnRegisteredClient(true);
+        if (auto track = DIContainer::of(*server).maybeGet<TrackEventUseCase>())
+            startHeld(track, ShortcutUsedAnalyticsEvent::create(QStringLiteral("Quick Command Opened")));
+        if (makeWindowNow) makeWindowNow();
+    };
+    auto creating = zyn::HotKey::create(engine, kQuickCommandHotKey, std::move(pressed), QStringLiteral("Open the quick command"));
+    // Kept for the engine's life: once the window's engine holds the key too, its presses go there.
+    const std::shared_ptr<zyn::HotKey> held = co_await std::move(creating);
+    if (!held) qWarning("The quick command's hot key (Alt+Shift+Space) could not be held until its window is made");
 }
 
 }  // namespace quillane

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
+#include <functional>
 #include <memory>
 
+namespace kit {
+class EngineInstance;
+}
 namespace panecraft::client {
 class WindowState;
 }
@@ -19,5 +25,11 @@ void registerQuickCommandRows(EngineContext& context, DIContainer& container);
 // The helper's quick command window in the engine of `context`, over that engine's container
 // once it is up.
 std::unique_ptr<panecraft::client::WindowState> makeQuickCommandWindow(EngineContext& context);
+
+// The server engine's hold of the quick command's key until the window's own engine takes it
+// over (the newest registration of a combination takes its presses): a press meanwhile is
+// tracked as the window's own are, makes the window at once and opens it once the window has
+// registered. Only where keys are grabbed (X11): a desktop portal's shortcut is the window's.
+QCoro::Task<> holdQuickCommandKey(EngineContext& context, kit::EngineInstance& engine, std::function<void()> makeWindowNow);
 
 }  // namespace quillane

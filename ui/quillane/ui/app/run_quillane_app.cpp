@@ -19,6 +19,7 @@ void runQuillaneApp(kit::EngineInstance& engine) {
     hooks.mainWindowContent = [](EngineContext& context, QWidget* parent) -> QWidget* { return new QuillaneApp(context, parent); };
     hooks.contentMovesWindowButtons = true;
     hooks.quickCommandWindow = &makeQuickCommandWindow;
+    hooks.holdQuickCommandKey = &holdQuickCommandKey;
     hooks.developerWindow = &makeDeveloperWindow;
     hooks.namesRoute = &isRouteName;
     // The launch link of a cold start routes by the same names as the deep links that come later.
