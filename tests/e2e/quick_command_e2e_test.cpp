@@ -648,6 +648,8 @@ TEST_F(QuickCommandAcrossProcesses, ASecondOpeningFailsTheFirstAndShowsTheWindow
 
 TEST_F(QuickCommandAcrossProcesses, SignedOutTheHotKeyOpensNothingAndIsStillTracked) {
     Device& device = signedOutDevice("S");
+    // Started: the window shows the signed-out page, which the helper's answers decide.
+    ASSERT_TRUE(saw(device, "SIGN-IN app-state unauthenticated")) << device.log().toStdString();
     const pid_t helper = helperOf(device);
     ASSERT_NE(helper, 0) << device.log().toStdString();
     // The first press after the start is taken and tracked, once.

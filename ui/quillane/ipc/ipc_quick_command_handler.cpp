@@ -28,7 +28,13 @@ namespace {
 
 struct QuickCommandHandlerSlot {
     std::weak_ptr<IpcQuickCommandHandler> handler;
+    // An opening asked before the handler was made.
+    std::optional<bool> pendingShow;
 };
+
+QuickCommandHandlerSlot& slotOf(EngineContext& context) {
+    return context.object<QuickCommandHandlerSlot>([] { return std::make_shared<QuickCommandHandlerSlot>(); });
+}
 
 }  // namespace
 
@@ -42,7 +48,15 @@ std::shared_ptr<IpcQuickCommandHandler> IpcQuickCommandHandler::of(EngineContext
 }
 
 void IpcQuickCommandHandler::provide(EngineContext& context, const std::shared_ptr<IpcQuickCommandHandler>& handler) {
-    context.object<QuickCommandHandlerSlot>([] { return std::make_shared<QuickCommandHandlerSlot>(); }).handler = handler;
+    QuickCommandHandlerSlot& slot = slotOf(context);
+    slot.handler = handler;
+    if (const std::optional<bool> pending = std::exchange(slot.pendingShow, std::nullopt); pending && handler)
+        handler->showOnRegisteredClient(*pending);
+}
+
+void IpcQuickCommandHandler::showOnRegisteredClient(EngineContext& context, bool openedUsingShortcut) {
+    if (const auto handler = of(context)) handler->showOnRegisteredClient(openedUsingShortcut);
+    else slotOf(context).pendingShow = openedUsingShortcut;
 }
 
 void IpcQuickCommandHandler::showOnRegisteredClient(bool openedUsingShortcut) {

@@ -30,7 +30,9 @@ public:
     // server engine still holds it for the window, which is made after the starting windows'
     // answers): "onShow" to the registered client at once, or to the first client that
     // registers; not answered to anyone. Asked again before a client registers, one opening.
+    // Asked of the engine before its handler is made, the handler takes it over.
     void showOnRegisteredClient(bool openedUsingShortcut);
+    static void showOnRegisteredClient(EngineContext& context, bool openedUsingShortcut);
 
 private:
     QCoro::Task<IpcValue> onMethodCall(QString clientId, IpcMethodCall call);

@@ -150,12 +150,25 @@ QCoro::Task<> createQuickCommandWindow(kit::EngineInstance& engine) {
 // The quick command window's creation and its engine's start (its own reads of the account,
 // the users and the labels in use) run on the helper's thread: made while a window starts, they
 // held that window's answers. They wait until the windows have sent nothing for a moment, so
-// that their starts are answered first, and at most a few seconds; `make` makes the window once,
-// then or earlier (a press of its key).
-QCoro::Task<> makeQuickCommandWindowOnceWindowsPause(EngineContext& context, std::function<void()> make) {
+// that their starts are answered first, and at most a few seconds, unless its key is pressed
+// meanwhile: the window is made once, at the first of the two.
+struct QuickCommandWindowStart {
+    kit::EngineInstance* engine = nullptr;
+    std::function<void(std::exception_ptr)> report;
+    bool startOver = false;  // the engine's own start has ended
+    bool asked = false;      // a press came, or the pause
+    bool made = false;
+    void makeWhenAsked() {
+        asked = true;
+        if (!startOver || std::exchange(made, true)) return;
+        kit::startDetached(createQuickCommandWindow(*engine), report);
+    }
+};
+
+QCoro::Task<> makeQuickCommandWindowOnceWindowsPause(EngineContext& context, std::shared_ptr<QuickCommandWindowStart> start) {
     auto paused = untilClientsPause(context.serverContext(), kStartingWindowsQuiet, kStartingWindowsAtMost);
     co_await std::move(paused);
-    make();
+    start->makeWhenAsked();
 }
 
 QCoro::Task<> startEngineSteps(EngineContext& context, AppStartOptions options) {
@@ -169,6 +182,25 @@ QCoro::Task<> startEngineSteps(EngineContext& context, AppStartOptions options) 
     const IsolateInfo info = co_await std::move(asked);
     context.setIsolateInfo(info);
     const kit::MethodChannel appState(context.messenger(), kAppStateChannel);
+    EngineStartState* startState = &EngineStartState::of(context);
+    EngineContext* contextPtr = &context;
+    std::shared_ptr<QuickCommandWindowStart> quickCommandStart;
+    if (info.isServer && startState->engine && startState->hooks.quickCommandWindow) {
+        quickCommandStart = std::make_shared<QuickCommandWindowStart>();
+        quickCommandStart->engine = startState->engine;
+        quickCommandStart->report = [contextPtr](std::exception_ptr error) { reportUncaught(*contextPtr, std::move(error)); };
+        // Until the window's engine holds the quick command's key, the server engine does, from
+        // before it answers any window (a few of the host's turns): the first press after a
+        // window's start is not lost while the windows starting beside it are answered.
+        if (const auto hold = startState->hooks.holdQuickCommandKey) {
+            try {
+                auto holding = hold(context, *startState->engine, [quickCommandStart] { quickCommandStart->makeWhenAsked(); });
+                co_await std::move(holding);
+            } catch (...) {
+                quickCommandStart->report(std::current_exception());
+            }
+        }
+    }
     if (info.isServer) {
         // The first server channel registers the engine with the host, which then announces the
         // windows already waiting; the services' channels are made over the rest of the start.
@@ -193,14 +225,12 @@ QCoro::Task<> startEngineSteps(EngineContext& context, AppStartOptions options) 
     if (kit::EngineInstance* engine = EngineStartState::of(context).engine; engine && !info.isServer)
         configureWindowCaptures(configuration, *engine);
     // The shell's frontmost applications, as the engine's application notifications bring them.
-    EngineStartState* startState = &EngineStartState::of(context);
     configuration.frontmostApplications = [startState] {
         return kit::map(startState->currentAppInfo.stream(),
                         [](const AppInfo& app) { return ForegroundApp{app.name, app.bundleId, app.icon}; });
     };
 
     startup.info(QStringLiteral("Initializing panecraft"));
-    EngineContext* contextPtr = &context;
     const auto notifications = kit::EventChannel(context.messenger(), kAppNotificationsChannel).receiveBroadcastStream();
     context.object<NotificationSubscription>([&] {
         return std::make_shared<NotificationSubscription>(NotificationSubscription{notifications.listen(
@@ -239,18 +269,10 @@ QCoro::Task<> startEngineSteps(EngineContext& context, AppStartOptions options) 
     // The helper's quick command window: the server engine creates it once the windows starting
     // beside it have been answered, and the window runs in an engine of its own. Nothing waits
     // for it.
-    if (isServer && startState->engine && startState->hooks.quickCommandWindow) {
-        kit::EngineInstance* engine = startState->engine;
-        const auto report = [contextPtr](std::exception_ptr error) { reportUncaught(*contextPtr, std::move(error)); };
-        auto made = std::make_shared<bool>(false);
-        std::function<void()> make = [engine, made, report] {
-            if (std::exchange(*made, true)) return;
-            kit::startDetached(createQuickCommandWindow(*engine), report);
-        };
-        // Until the window's engine holds the key, the server engine does: the first press after
-        // the start is not lost while the windows starting beside it are answered.
-        if (const auto hold = startState->hooks.holdQuickCommandKey) kit::startDetached(hold(context, *engine, make), report);
-        kit::startDetached(makeQuickCommandWindowOnceWindowsPause(context, make), report);
+    if (quickCommandStart) {
+        quickCommandStart->startOver = true;
+        if (quickCommandStart->asked) quickCommandStart->makeWhenAsked();
+        else kit::startDetached(makeQuickCommandWindowOnceWindowsPause(context, quickCommandStart), quickCommandStart->report);
     }
 
     // The probes read the process's standard input: only the main window's engine runs them, not

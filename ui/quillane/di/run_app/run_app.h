@@ -54,10 +54,11 @@ struct RunAppHooks {
     // The quick command window's state, made in the engine the helper starts for that window;
     // none: the window stays empty and the server engine does not create it.
     std::function<std::unique_ptr<panecraft::client::WindowState>(EngineContext& context)> quickCommandWindow;
-    // Run by the server engine once its start is over, beside the wait for the starting windows
-    // after which it makes the quick command window: holds the window's key until the window's
-    // engine does, a press meanwhile making the window at once (`makeWindowNow`) and opening it;
-    // none: presses before the window's engine holds the key go to whichever window has focus.
+    // Run by the server engine as its start begins (the quick command window is made once the
+    // windows starting beside it have been answered): holds the window's key until the window's
+    // engine does, a press meanwhile making the window as soon as the start allows
+    // (`makeWindowNow`) and opening it; none: presses before the window's engine holds the key go
+    // to whichever window has focus.
     std::function<QCoro::Task<>(EngineContext& context, kit::EngineInstance& engine, std::function<void()> makeWindowNow)> holdQuickCommandKey;
     // The staff's extra windows by kind (feature flags, notifications, showcase), made in the
     // engine that shows each; none (or none for a kind): the window stays empty and hidden.

@@ -138,10 +138,13 @@ QCoro::Task<> holdQuickCommandKey(EngineContext& context, kit::EngineInstance& e
     auto asking = zyn::HotKey::support(engine);
     if (co_await std::move(asking) != QStringLiteral("grab")) co_return;
     EngineContext* server = &context;
+    // Pressed from the first moment of the engine's start: tracked once its container is up.
     std::function<void()> pressed = [server, makeWindowNow] {
-        if (const auto relay = IpcQuickCommandHandler::of(*server)) relay->showOnRegisteredClient(true);
-        if (auto track = DIContainer::of(*server).maybeGet<TrackEventUseCase>())
-            startHeld(track, ShortcutUsedAnalyticsEvent::create(QStringLiteral("Quick Command Opened")));
+        IpcQuickCommandHandler::showOnRegisteredClient(*server, true);
+        EngineStartState::of(*server).whenLaunched([server] {
+            if (auto track = DIContainer::of(*server).maybeGet<TrackEventUseCase>())
+                startHeld(track, ShortcutUsedAnalyticsEvent::create(QStringLiteral("Quick Command Opened")));
+        });
         if (makeWindowNow) makeWindowNow();
     };
     auto creating = zyn::HotKey::create(engine, kQuickCommandHotKey, std::move(pressed), QStringLiteral("Open the quick command"));

@@ -26,9 +26,10 @@ void registerQuickCommandRows(EngineContext& context, DIContainer& container);
 // once it is up.
 std::unique_ptr<panecraft::client::WindowState> makeQuickCommandWindow(EngineContext& context);
 
-// The server engine's hold of the quick command's key until the window's own engine takes it
-// over (the newest registration of a combination takes its presses): a press meanwhile is
-// tracked as the window's own are, makes the window at once and opens it once the window has
+// The server engine's hold of the quick command's key, from the start of its engine (done once
+// the key is held) until the window's own engine takes it over (the newest registration of a
+// combination takes its presses): a press meanwhile is tracked as the window's own are (once the
+// container is up), makes the window as soon as it can be and opens it once the window has
 // registered. Only where keys are grabbed (X11): a desktop portal's shortcut is the window's.
 QCoro::Task<> holdQuickCommandKey(EngineContext& context, kit::EngineInstance& engine, std::function<void()> makeWindowNow);
 
