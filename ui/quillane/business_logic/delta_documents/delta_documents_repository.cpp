@@ -216,8 +216,10 @@ kit::Stream<BulkTaskData<PersistedDeltaDocument>> ZynDatabaseDeltaDocumentsRepos
 }
 
 void ZynDatabaseDeltaDocumentsRepository::tellRollbackOf(const DocumentIdentifier& identifier) {
-    if (!rolledBack_) return;
-    database_->sql().addTransactionHook({}, [listener = rolledBack_, identifier] { listener(identifier); });
+    if (rolledBack_.empty()) return;
+    database_->sql().addTransactionHook({}, [listeners = rolledBack_, identifier] {
+        for (const auto& listener : listeners) listener(identifier);
+    });
 }
 
 void ZynDatabaseDeltaDocumentsRepository::removeAppendedChanges(const DocumentIdentifier& identifier) {

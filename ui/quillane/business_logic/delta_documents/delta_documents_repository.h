@@ -79,8 +79,8 @@ public:
     virtual QCoro::Task<> appendChange(DocumentIdentifier identifier, kit::Delta change, std::vector<QString> origins);
     // Tells `listener` of each body whose write a transaction took back when it rolled back
     // (one the write joined, say a catch-up's): a store that keeps appended changes says so, as
-    // a change appended later would be composed onto a row the store no longer holds. One
-    // listener, the store's cache's.
+    // a change appended later would be composed onto a row the store no longer holds. Every
+    // listener given is told.
     virtual void onRolledBackWrites(std::function<void(const DocumentIdentifier&)> listener) { (void)listener; }
 };
 
@@ -114,7 +114,7 @@ public:
     kit::Stream<std::vector<DeltaDocumentsRepositoryEvent>> watchEvents() override;
     bool keepsAppendedChanges() const override { return true; }
     QCoro::Task<> appendChange(DocumentIdentifier identifier, kit::Delta change, std::vector<QString> origins) override;
-    void onRolledBackWrites(std::function<void(const DocumentIdentifier&)> listener) override { rolledBack_ = std::move(listener); }
+    void onRolledBackWrites(std::function<void(const DocumentIdentifier&)> listener) override { rolledBack_.push_back(std::move(listener)); }
 
 private:
     void replaceSublistLinks(const QString& listId, const QStringList& sublistIds);
@@ -122,7 +122,7 @@ private:
     // Inside a write's transaction: its rollback is told to the listener.
     void tellRollbackOf(const DocumentIdentifier& identifier);
 
-    std::function<void(const DocumentIdentifier&)> rolledBack_;
+    std::vector<std::function<void(const DocumentIdentifier&)>> rolledBack_;
 
     ZynDatabase* database_;
 };

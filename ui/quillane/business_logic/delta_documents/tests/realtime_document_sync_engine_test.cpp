@@ -328,5 +328,37 @@ CREATE TRIGGER body_inserted AFTER INSERT ON delta_documents BEGIN INSERT INTO b
     EXPECT_EQ(storedRow(), row());
 }
 
+// A write of the body that joined a transaction which then rolled back (a catch-up's, say) is
+// lost from the file while the cache keeps it: the body is marked behind, so the next key is
+// stored with the whole row instead of appended to a row the file no longer holds.
+TEST_F(RealtimeDocumentSyncEngineTest, AWriteARolledBackTransactionTookBackMakesTheNextKeyWriteTheWholeRow) {
+    const Delta body = DeltaDocumentNode::paragraph("n1", "hello").delta();
+    storeAt(3, body);
+    await(engine.pushLocalChange(Delta().retain(5).insert("!"), kDoc, {"typing"}));
+    pump();
+    ASSERT_TRUE(row().changesBeingCurrentlyPushed);
+    const auto readBack = [&] {
+        DeltaDocumentPersistence fresh(repository, nullptr);
+        await(fresh.preload(kDoc));
+        return *fresh.get(kDoc);
+    };
+    ASSERT_EQ(readBack(), row());
+    auto failing = waitFor(database->sql().awaitingTransaction([&]() -> QCoro::Task<> {
+        engine.applyRemoteChanges({update(3, Delta().insert("R"))});
+        throw kit::StateError(QStringLiteral("the catch-up failed"));
+        co_return;
+    }));
+    pump();
+    ASSERT_TRUE(*failing.done);
+    ASSERT_TRUE(*failing.error);
+    EXPECT_TRUE(persistence->isBehindTheCache(kDoc));
+    EXPECT_NE(readBack(), row());
+    await(engine.pushLocalChange(Delta().retain(7).insert("?"), kDoc, {"typing"}));
+    pump();
+    EXPECT_EQ(database->sql().select(QStringLiteral("SELECT count(*) AS n FROM delta_document_appended_changes")).front().integer("n"), 0);
+    EXPECT_EQ(readBack(), row());
+    EXPECT_FALSE(persistence->isBehindTheCache(kDoc));
+}
+
 }  // namespace
 }  // namespace quillane::testing
