@@ -109,6 +109,32 @@ TEST(AutoStyleTextTest, SelectAllAndCopy) {
 }
 
 // A message of two lines shows two lines, as wide as the wider, and copies its line break.
+// The measures are taken once per width and kept, and taken anew when what shows changes: the
+// text, a user's name, the width asked for. A selection changes none of them.
+TEST(AutoStyleTextTest, ItsMeasuresFollowTheTextTheNamesAndTheWidth) {
+    Rig rig("@[user:" + annaId + "] please check", true);
+    rig.users.add({anna()});
+    const QFontMetricsF metrics(kit::TextStyle().toFont());
+    const int oneLine = rig.view->heightForWidth(900);
+    const int hint = rig.view->sizeHint().width();
+    EXPECT_EQ(rig.view->heightForWidth(900), oneLine);
+    // Narrow: the words wrap; wide again: one line.
+    EXPECT_GT(rig.view->heightForWidth(60), oneLine + metrics.height() / 2);
+    EXPECT_EQ(rig.view->heightForWidth(900), oneLine);
+    // A longer name widens the text.
+    rig.users.add({anna("Smith-Montgomery-Jones")});
+    EXPECT_GT(rig.view->sizeHint().width(), hint + metrics.horizontalAdvance(QStringLiteral("-Montgomery-Jones")) / 2);
+    // A text of three lines is three lines high at the width it had.
+    rig.view->setText(QStringLiteral("one\ntwo\nthree"));
+    rig.users.add({anna()});
+    ASSERT_EQ(rig.view->shownText(), QStringLiteral("one\ntwo\nthree"));
+    EXPECT_GT(rig.view->heightForWidth(900), oneLine + 2 * metrics.height() - metrics.height() / 2);
+    const int threeLines = rig.view->heightForWidth(900);
+    rig.view->selectAll();
+    EXPECT_EQ(rig.view->heightForWidth(900), threeLines);
+    EXPECT_EQ(rig.view->selectedText(), QStringLiteral("one\ntwo\nthree"));
+}
+
 TEST(AutoStyleTextTest, ALineBreakInTheTextStartsALine) {
     Rig one("hello there", true);
     Rig two("hello\nthere", true);

@@ -42,12 +42,14 @@ AutoStyleText::AutoStyleText(Props props, QWidget* parent) : QWidget(parent), pr
     setFocusPolicy(props_.selectable ? Qt::ClickFocus : Qt::NoFocus);
     listening_ = props_.viewModel->addListener([this] {
         anchor_ = extent_ = -1;
-        relayout();
+        remeasure();
         updateGeometry();
     });
     props_.viewModel->initialize(props_.text);
-    zyn::QuillaneTheme::depend(this, [this] { relayout(); });
-    relayout();
+    zyn::QuillaneTheme::depend(this, [this] {
+        remeasure();
+        updateGeometry();
+    });
 }
 
 AutoStyleText::~AutoStyleText() {
@@ -59,7 +61,7 @@ void AutoStyleText::setText(const QString& text) {
     if (text == props_.text) return;
     props_.text = text;
     props_.viewModel->initialize(text);
-    relayout();
+    remeasure();
 }
 
 QString AutoStyleText::shownText() const {
@@ -110,23 +112,44 @@ void AutoStyleText::layoutInto(QTextLayout& layout, qreal width) const {
 }
 
 void AutoStyleText::relayout() {
-    layoutInto(layout_, width());
+    laidOutWidth_.reset();
     update();
 }
 
+void AutoStyleText::remeasure() {
+    sizeHint_.reset();
+    heights_.clear();
+    relayout();
+}
+
+const QTextLayout& AutoStyleText::laidOutAt(int width) const {
+    if (laidOutWidth_ != width) {
+        layoutInto(layout_, width);
+        laidOutWidth_ = width;
+    }
+    return layout_;
+}
+
 QSize AutoStyleText::sizeHint() const {
-    QTextLayout probe;
-    layoutInto(probe, 100000);
-    // The text's own width (the widest line as written), not the width it was laid out in.
-    qreal widest = 0;
-    for (int i = 0; i < probe.lineCount(); ++i) widest = std::max(widest, probe.lineAt(i).naturalTextWidth());
-    return QSize(int(std::ceil(widest)), std::max(1, int(std::ceil(probe.boundingRect().height()))));
+    if (!sizeHint_) {
+        QTextLayout probe;
+        layoutInto(probe, 100000);
+        // The text's own width (the widest line as written), not the width it was laid out in.
+        qreal widest = 0;
+        for (int i = 0; i < probe.lineCount(); ++i) widest = std::max(widest, probe.lineAt(i).naturalTextWidth());
+        sizeHint_ = QSize(int(std::ceil(widest)), std::max(1, int(std::ceil(probe.boundingRect().height()))));
+    }
+    return *sizeHint_;
 }
 
 int AutoStyleText::heightForWidth(int width) const {
-    QTextLayout probe;
-    layoutInto(probe, width);
-    return int(std::ceil(probe.boundingRect().height()));
+    for (const auto& [at, height] : heights_)
+        if (at == width) return height;
+    // Laid out where it is kept: the width a list asks for is mostly the one it then gives.
+    const int height = int(std::ceil(laidOutAt(width).boundingRect().height()));
+    if (heights_.size() >= 4) heights_.erase(heights_.begin());
+    heights_.emplace_back(width, height);
+    return height;
 }
 
 void AutoStyleText::resizeEvent(QResizeEvent*) { relayout(); }
@@ -134,10 +157,11 @@ void AutoStyleText::resizeEvent(QResizeEvent*) { relayout(); }
 void AutoStyleText::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setClipRect(rect());
-    layout_.draw(&painter, QPointF(0, 0));
+    laidOutAt(width()).draw(&painter, QPointF(0, 0));
 }
 
 int AutoStyleText::offsetAt(QPointF point) const {
+    laidOutAt(width());
     for (int i = 0; i < layout_.lineCount(); ++i) {
         const QTextLine line = layout_.lineAt(i);
         if (point.y() < line.y() + line.height() || i == layout_.lineCount() - 1) return line.xToCursor(point.x());
@@ -146,7 +170,7 @@ int AutoStyleText::offsetAt(QPointF point) const {
 }
 
 std::optional<StyledTextItem> AutoStyleText::itemAt(QPointF point) const {
-    if (layout_.lineCount() == 0 || !layout_.boundingRect().contains(point)) return std::nullopt;
+    if (laidOutAt(width()).lineCount() == 0 || !layout_.boundingRect().contains(point)) return std::nullopt;
     const int offset = offsetAt(point);
     for (const Piece& piece : piecesOf(items())) {
         if (offset >= piece.start && offset < piece.start + piece.item.text.size()) return piece.item;
@@ -156,6 +180,7 @@ std::optional<StyledTextItem> AutoStyleText::itemAt(QPointF point) const {
 
 std::vector<std::pair<QString, QRectF>> AutoStyleText::linkRects() const {
     std::vector<std::pair<QString, QRectF>> rects;
+    laidOutAt(width());
     for (const Piece& piece : piecesOf(items())) {
         if (piece.item.type != StyledTextType::link) continue;
         const QTextLine line = layout_.lineForTextPosition(piece.start);

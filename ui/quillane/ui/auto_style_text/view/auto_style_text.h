@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace quillane {
 
@@ -57,13 +59,23 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // The text laid out again at the next use (its look or selection changed, or the width).
     void relayout();
+    // The same, and its measures taken anew (its text, items or fonts changed).
+    void remeasure();
+    // `layout_` laid out at `width` (kept while it is laid out there).
+    const QTextLayout& laidOutAt(int width) const;
     void layoutInto(QTextLayout& layout, qreal width) const;
     int offsetAt(QPointF point) const;
     void openLink(const QString& text);
 
     Props props_;
-    QTextLayout layout_;
+    // Laid out once for each width it is measured or drawn at: a list of many texts asks each
+    // for its height more than once before it is drawn.
+    mutable QTextLayout layout_;
+    mutable std::optional<int> laidOutWidth_;
+    mutable std::optional<QSize> sizeHint_;
+    mutable std::vector<std::pair<int, int>> heights_;
     zyn::ChangeNotifier::ListenerId listening_ = 0;
     int anchor_ = -1;
     int extent_ = -1;
