@@ -57,8 +57,13 @@ void ForegroundDeltaDocument::attach(DocumentIdentifier identifier, std::shared_
     kit::startDetached(channel_->join());
 }
 
+void ForegroundDeltaDocument::takeHeldLocalChanges() {
+    if (controller_ && attached_ && !detached_) controller_->flushLocalChanges();
+}
+
 void ForegroundDeltaDocument::detach() {
     if (!attached_ || detached_) return;
+    takeHeldLocalChanges();
     detached_ = true;
     presence_.cancel();
     // The channel reports a failed leave itself.
@@ -120,17 +125,20 @@ bool ForegroundDeltaDocument::applyStep(kit::Delta change, const QString& origin
 
 bool ForegroundDeltaDocument::undo() {
     requireAttached();
+    takeHeldLocalChanges();
     if (!history_) return false;
     return applyStep(history_->undo(), kUndoOrigin);
 }
 
 bool ForegroundDeltaDocument::redo() {
     requireAttached();
+    takeHeldLocalChanges();
     if (!history_) return false;
     return applyStep(history_->redo(), kRedoOrigin);
 }
 
 void ForegroundDeltaDocument::setActiveDocumentFilter(QSet<QString> taskIds) {
+    takeHeldLocalChanges();
     const kit::Delta before = filterer_.filteredDocument();
     filterer_.setHiddenTaskIds(std::move(taskIds));
     if (!controller_) return;
@@ -140,6 +148,7 @@ void ForegroundDeltaDocument::setActiveDocumentFilter(QSet<QString> taskIds) {
 
 void ForegroundDeltaDocument::onDocumentReplaced(const kit::Delta& contents) {
     if (!attached_ || detached_) return;
+    takeHeldLocalChanges();
     ++revision_;
     // Groups not answered were made on the body this one replaces: those not sent yet are
     // dropped here, those on their way are dropped by the server, which sent this replacement
@@ -154,12 +163,15 @@ void ForegroundDeltaDocument::onDocumentReplaced(const kit::Delta& contents) {
 
 void ForegroundDeltaDocument::onDocumentChanged(const kit::Delta& change) {
     if (!attached_ || detached_) return;
+    // The editor's edits held back come first: the change is rebased past them.
+    takeHeldLocalChanges();
     ++revision_;
     applyRemoteChange(change);
 }
 
 void ForegroundDeltaDocument::onPushedDocumentChangeRejected(const kit::Delta& revertingChange) {
     if (!attached_ || detached_) return;
+    takeHeldLocalChanges();
     ++revision_;
     applyRemoteChange(revertingChange);
     if (history_) history_->clear();

@@ -35,7 +35,8 @@ inline const QString kRedoOrigin = QStringLiteral("redo");
 // The live copy of one body behind an open editor, in the window engine that shows it. It
 // observes the body at the sync engine and hands remote changes to the editor; it takes the
 // editor's edits, records them for undo and pushes each at once (the sync engine groups what
-// comes while a change is on its way to the server); it shows the editor the body without the
+// comes while a change is on its way to the server; an editor that holds its edits back until
+// their frame is painted hands them on before any remote change, undo step or detach); it shows the editor the body without the
 // tasks the page hides; it joins the body's presence channel.
 //
 // A group that has left the grouping is unanswered until its push returns. Remote changes that
@@ -86,6 +87,8 @@ private:
     struct Group;
 
     void requireAttached() const;
+    // The edits the editor holds back, handed on before anything else touches the body.
+    void takeHeldLocalChanges();
     // An edit of the filtered body composed onto both bodies and the history; `result` is the
     // filtered body it leads to when the editor handed that on (the filtered body shares its
     // equal operations). Returns the change of the full body.

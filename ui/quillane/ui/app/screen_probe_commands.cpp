@@ -6,12 +6,15 @@
 #include "ui/quillane/design_system/components/buttons/toggle_icon_button.h"
 #include "ui/quillane/design_system/components/metadata/metadata_buttons.h"
 
+#include "kit/async/completer.h"
 #include "kit/async/detached.h"
 #include "kit/async/exception.h"
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ipc/engine_context.h"
 #include "kit/router/router.h"
+#include "kit/widgets/frame_scheduler.h"
+#include "kit/widgets/window_context.h"
 #include "ui/quillane/ui/app/body_probe.h"
 #include "ui/quillane/ui/app/input_trace_probe.h"
 #include "ui/quillane/ui/app/quillane_app.h"
@@ -435,6 +438,19 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // ({"base": [line, offset], "extent": [line, offset]}, an offset of -1 for a position that
     // is not in text; null when none); {"shown": false} when no editor shows.
     commands["editorText"] = [](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
+        // What the user sees is the painted frame: a frame on its way (an edit's) is waited for,
+        // with what runs once it is painted.
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            kit::WindowContext* context = top->findChild<ZynDocumentEditor*>() ? kit::WindowContext::find(top) : nullptr;
+            if (!context || !context->scheduler().hasScheduledFrame()) continue;
+            kit::Completer<void> painted;
+            auto frame = painted.future();
+            context->scheduler().addPostFrameCallback([painted]() mutable { painted.complete(); });
+            // A window that goes before its frame answers as it stands then.
+            QTimer::singleShot(200, qApp, [painted]() mutable { painted.complete(); });
+            co_await std::move(frame);
+            break;
+        }
         for (QWidget* top : QApplication::topLevelWidgets()) {
             for (ZynDocumentEditor* editor : top->findChildren<ZynDocumentEditor*>()) {
                 if (!editor->isVisible() || !editor->view()) continue;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace quillane::testing {
 
 // The editor: checks that every change it is handed leads to the body it is given.
@@ -24,6 +27,22 @@ public:
         ++changes;
     }
     void replaceContents(const kit::Delta& filteredDocument) override { shown = filteredDocument; }
+
+    // An editor that holds its edits back until their frame is painted: the edit shows at once
+    // and the whole body leaves at `flushLocalChanges` (the frame's callback, or the document's
+    // own call before what touches the body next).
+    void typeHeld(ForegroundDeltaDocument& document, kit::Delta change) {
+        shown = shown.compose(change);
+        holder_ = &document;
+    }
+    bool holds() const { return holder_ != nullptr; }
+    void flushLocalChanges() override {
+        if (ForegroundDeltaDocument* document = std::exchange(holder_, nullptr)) handedOn.push_back(waitFor(document->onLocalDocumentReplaced(shown)));
+    }
+    std::vector<Waiting> handedOn;
+
+private:
+    ForegroundDeltaDocument* holder_ = nullptr;
 };
 
 }  // namespace quillane::testing

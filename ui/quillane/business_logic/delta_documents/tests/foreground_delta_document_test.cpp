@@ -444,6 +444,62 @@ TEST_F(ForegroundDeltaDocumentTest, UndoAndRedoReachTheEditorAndThePush) {
     expectConverged();
 }
 
+// An editor that holds its keys back until their frame is painted: the keys typed before it
+// leave as one change, in their order; whatever touches the body next (a remote change, an undo
+// step, the page's end) finds them handed on first, and nothing held is lost or sent twice.
+struct HeldKeysCase {
+    const char* what;
+    void (*next)(ForegroundDeltaDocument&, ZynRealtimeDocumentSyncEngine&, EditorView&, const DocumentIdentifier&);
+    const char* shown;
+};
+
+class ForegroundDeltaDocumentHeldKeysTest : public ForegroundDeltaDocumentTest, public ::testing::WithParamInterface<HeldKeysCase> {};
+
+TEST_P(ForegroundDeltaDocumentHeldKeysTest, KeysHeldBackUntilTheirFrameLeaveInOrderBeforeWhatComesNext) {
+    const HeldKeysCase& c = GetParam();
+    open();
+    editor->typeHeld(*document, Delta().insert("1", kN));
+    editor->typeHeld(*document, Delta().retain(1).insert("2", kN));
+    editor->typeHeld(*document, Delta().retain(2).insert("3", kN));
+    pump();
+    // Shown, not yet handed on.
+    EXPECT_EQ(editor->shown, Node::paragraph("n", "123ab").delta());
+    EXPECT_EQ(serverBody(), kBody);
+    EXPECT_TRUE(queue->jobs.empty());
+    c.next(*document, *engine, *editor, list);
+    pump();
+    EXPECT_FALSE(editor->holds());
+    ASSERT_EQ(editor->handedOn.size(), 1u);
+    EXPECT_TRUE(*editor->handedOn[0].done);
+    EXPECT_FALSE(*editor->handedOn[0].error);
+    ASSERT_EQ(queue->jobs.size(), 1u);
+    EXPECT_EQ(queue->jobs[0]->push.change, Delta().insert("123", kN));
+    const Delta shown = Node::paragraph("n", c.shown).delta();
+    EXPECT_EQ(editor->shown, shown);
+    elapse(1000ms);
+    EXPECT_EQ(serverBody(), shown);
+    EXPECT_EQ(doc().fullDocument(), shown);
+    // Nothing is left to hand on.
+    editor->flushLocalChanges();
+    EXPECT_EQ(editor->handedOn.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WhatComesNext, ForegroundDeltaDocumentHeldKeysTest,
+    ::testing::Values(
+        HeldKeysCase{"TheFramesCallback", [](ForegroundDeltaDocument&, ZynRealtimeDocumentSyncEngine&, EditorView& e, const DocumentIdentifier&) { e.flushLocalChanges(); },
+                     "123ab"},
+        HeldKeysCase{"ARemoteChange",
+                     [](ForegroundDeltaDocument&, ZynRealtimeDocumentSyncEngine& engine, EditorView&, const DocumentIdentifier& id) {
+                         engine.applyRemoteChanges({updateOf(id, 1, Delta().retain(2).insert("y", kN))});
+                     },
+                     "123aby"},
+        HeldKeysCase{"AnUndoStep", [](ForegroundDeltaDocument& d, ZynRealtimeDocumentSyncEngine&, EditorView&, const DocumentIdentifier&) { EXPECT_TRUE(d.undo()); },
+                     "ab"},
+        HeldKeysCase{"ThePagesEnd", [](ForegroundDeltaDocument& d, ZynRealtimeDocumentSyncEngine&, EditorView&, const DocumentIdentifier&) { d.detach(); },
+                     "123ab"}),
+    [](const ::testing::TestParamInfo<HeldKeysCase>& info) { return std::string(info.param.what); });
+
 TEST_F(ForegroundDeltaDocumentTest, AttachIsOnceAndDetachHandsThePendingEditsOnAtOnce) {
     open();
     try {

@@ -45,6 +45,7 @@ RealtimeEditorController::RealtimeEditorController(Arguments arguments)
 RealtimeEditorController::~RealtimeEditorController() = default;
 
 void RealtimeEditorController::dispose() {
+    flushLocalChanges();
     disposed_ = true;
     listening_ = {};
 }
@@ -185,18 +186,41 @@ void RealtimeEditorController::onLocalDocumentChanged(const kit::editor::Documen
             }
         }
         if (!sent) {
-            bool same = false;
-            const kit::Delta whole = documentLines_.toDelta(*args_.document, &same);
-            if (args_.difflessDeltas) changeConverter_.updateInternalDocumentRepresentation();
-            // Lines given what the body does not hold (a task line its task's fields, as the
-            // tasks of a long list come in) leave the body as it was: nothing to compare or send.
-            if (!same || !linesAreTheBody_) {
-                linesAreTheBody_ = false;
-                args_.onLocalReplace(whole);
+            if (args_.deferLocalReplace && !args_.difflessDeltas) {
+                // Held back until the frame that shows the edit is painted; the edits made until
+                // then leave as one.
+                if (!std::exchange(replacePending_, true)) {
+                    args_.deferLocalReplace([this, alive = std::weak_ptr<int>(alive_)] {
+                        if (alive.lock()) flushLocalChanges();
+                    });
+                }
+            } else {
+                sendWholeBody();
             }
-            linesAreTheBody_ = true;
         }
         remoteDocumentWasEmpty_ = false;
+    } catch (...) {
+        report(std::current_exception());
+    }
+}
+
+void RealtimeEditorController::sendWholeBody() {
+    bool same = false;
+    const kit::Delta whole = documentLines_.toDelta(*args_.document, &same);
+    if (args_.difflessDeltas) changeConverter_.updateInternalDocumentRepresentation();
+    // Lines given what the body does not hold (a task line its task's fields, as the tasks of a
+    // long list come in) leave the body as it was: nothing to compare or send.
+    if (!same || !linesAreTheBody_) {
+        linesAreTheBody_ = false;
+        args_.onLocalReplace(whole);
+    }
+    linesAreTheBody_ = true;
+}
+
+void RealtimeEditorController::flushLocalChanges() {
+    if (!std::exchange(replacePending_, false) || disposed_) return;
+    try {
+        sendWholeBody();
     } catch (...) {
         report(std::current_exception());
     }

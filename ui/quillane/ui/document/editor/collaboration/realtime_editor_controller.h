@@ -42,6 +42,10 @@ public:
         std::function<std::vector<kit::editor::NodePtr>()> createFallbackDocument;
         std::function<void(kit::Delta)> onLocalChange;
         std::function<void(kit::Delta)> onLocalReplace;
+        // Where the whole body after local edits is handed on (`onLocalReplace`): none, at each
+        // edit; else the edits are held back and handed on as one when the given function runs
+        // its callback (after the frame that shows them), or at `flushLocalChanges`.
+        std::function<void(std::function<void()>)> deferLocalReplace;
         std::function<bool()> onUndo;
         std::function<bool()> onRedo;
         std::shared_ptr<ErrorReportingService> errorReporting;
@@ -54,15 +58,20 @@ public:
 
     void changeContents(const kit::Delta& filteredDocument, const kit::Delta& change) override;
     void replaceContents(const kit::Delta& filteredDocument) override;
+    void flushLocalChanges() override;
+    // Whether local edits wait to be handed on.
+    bool holdsLocalChanges() const { return replacePending_; }
 
     // Undo (Ctrl+Z) and redo (Ctrl+Shift+Z) over the body's history.
     std::vector<kit::editor::KeyboardAction> keyboardActions();
     // The editor's first request handler: refuses every edit while the editor takes none.
     kit::editor::EditRequestHandler editGuard();
     bool acceptsEdits() const { return acceptsEdits_ && !disposed_; }
+    // Hands on what is held back, then takes nothing more.
     void dispose();
 
 private:
+    void sendWholeBody();
     void onLocalDocumentChanged(const kit::editor::DocumentChangeLog& changes);
     void logChangesWithOrigins(const kit::editor::DocumentChangeLog& changes);
     // Decodes the body; on failure reports it, stops taking edits and answers none.
@@ -86,6 +95,10 @@ private:
     bool refuseEditsOnce_ = false;
     bool applyingRemote_ = false;
     bool disposed_ = false;
+    // Local edits made since the whole body was last handed on (deferred hand-on only).
+    bool replacePending_ = false;
+    // Lets a deferred hand-on that runs after this controller is gone do nothing.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace quillane

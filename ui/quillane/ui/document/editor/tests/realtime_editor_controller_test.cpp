@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 namespace quillane {
 namespace realtime_editor_controller_test {
@@ -31,7 +32,7 @@ Delta delta(const char* json) { return Delta::fromJson(kit::parseJson(std::strin
 const char* kBody = R"([{"insert":"abc\n","attributes":{"node_id":"p"}},{"insert":"Task\n","attributes":{"node_id":"t","task_id":"task-1"}}])";
 
 struct Fixture {
-    explicit Fixture(bool diffless)
+    explicit Fixture(bool diffless, bool holdBack = false)
         : errors(std::make_shared<testing::RecordingErrorReportingService>()),
           document(std::make_shared<kit::editor::MutableDocument>()),
           composer(std::make_shared<kit::editor::DocumentComposer>()),
@@ -47,6 +48,7 @@ struct Fixture {
         };
         args.onLocalChange = [this](Delta d) { changes.push_back(std::move(d)); };
         args.onLocalReplace = [this](Delta d) { replaces.push_back(std::move(d)); };
+        if (holdBack) args.deferLocalReplace = [this](std::function<void()> send) { afterFrame.push_back(std::move(send)); };
         args.onUndo = [this] { ++undos; return undoResult; };
         args.onRedo = [this] { ++redos; return true; };
         args.errorReporting = errors;
@@ -67,6 +69,7 @@ struct Fixture {
     kit::editor::Editor editor;
     std::unique_ptr<RealtimeEditorController> controller;
     std::vector<Delta> changes, replaces;
+    std::vector<std::function<void()>> afterFrame;
     int undos = 0, redos = 0;
     bool undoResult = true;
 };
@@ -105,6 +108,45 @@ TEST(RealtimeEditorControllerTest, LocalEditsLeaveWholeOrAsDeltasByTheFlag) {
         EXPECT_EQ(f.document->nodeById("t")->id(), QStringLiteral("t"));
         EXPECT_TRUE(hasBreadcrumb(*f.errors, "Updated contents with delta document change"));
         EXPECT_TRUE(hasBreadcrumb(*f.errors, "Replaced contents with delta document"));
+    }
+}
+
+// Held back until the frame after the keys: the keys typed before it leave as one whole body,
+// once; the page's end hands on what is held; a callback that outlives the controller does
+// nothing. Deltas (the other flag) still leave at each key.
+TEST(RealtimeEditorControllerTest, KeysHeldBackUntilTheFrameLeaveAsOneBodyOnce) {
+    for (const bool diffless : {false, true}) {
+        SCOPED_TRACE(diffless ? "deltas" : "whole bodies");
+        Fixture f(diffless, true);
+        f.controller->replaceContents(delta(kBody));
+        f.type("p", 3, "x");
+        f.type("p", 4, "y");
+        f.type("t", 4, "z");
+        if (diffless) {
+            EXPECT_EQ(f.changes.size(), 3u);
+            EXPECT_TRUE(f.afterFrame.empty());
+            EXPECT_FALSE(f.controller->holdsLocalChanges());
+            continue;
+        }
+        EXPECT_TRUE(f.replaces.empty());
+        EXPECT_TRUE(f.controller->holdsLocalChanges());
+        ASSERT_EQ(f.afterFrame.size(), 1u);
+        std::exchange(f.afterFrame, {})[0]();
+        ASSERT_EQ(f.replaces.size(), 1u);
+        EXPECT_EQ(f.replaces[0], Converter::editorDocumentToDelta(*f.document));
+        EXPECT_EQ(kit::dumpJsonText(f.replaces[0].toJson()), QStringLiteral(R"([{"insert":"abcxy\n","attributes":{"node_id":"p"}},{"insert":"Taskz\n","attributes":{"node_id":"t","task_id":"task-1"}}])"));
+        EXPECT_FALSE(f.controller->holdsLocalChanges());
+        f.controller->flushLocalChanges();
+        EXPECT_EQ(f.replaces.size(), 1u);
+
+        f.type("p", 5, "w");
+        ASSERT_EQ(f.afterFrame.size(), 1u);
+        f.controller->dispose();
+        ASSERT_EQ(f.replaces.size(), 2u);
+        EXPECT_EQ(f.replaces[1], Converter::editorDocumentToDelta(*f.document));
+        f.controller.reset();
+        f.afterFrame[0]();
+        EXPECT_EQ(f.replaces.size(), 2u);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/document/make/make_suggested_prompts.h"
 #include "kit/editor/view/document_editor_view.h"
+#include "kit/widgets/frame_scheduler.h"
 #include "kit/widgets/overlay_host.h"
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/ui/document/editor/assembly/create_zyn_document_editor.h"
@@ -334,6 +335,14 @@ ListEditor::ListEditor(Services services, bool dark, QWidget* parent)
     realtime.onLocalReplace = [body](kit::Delta document) {
         if (auto b = body.lock()) kit::startDetached(b->onLocalDocumentReplaced(std::move(document)));
     };
+    // The whole body after a key leaves once the frame that shows the key is painted, with the
+    // keys typed until then; a remote change, an undo step, the keyboard leaving and the page's
+    // end hand it on at once.
+    realtime.deferLocalReplace = [self](std::function<void()> send) {
+        kit::WindowContext* context = self ? kit::WindowContext::find(self) : nullptr;
+        if (context) context->scheduler().addPostFrameCallback(std::move(send));
+        else send();
+    };
     realtime.onUndo = [body] {
         auto b = body.lock();
         return b && b->undo();
@@ -418,6 +427,7 @@ void ListEditor::followCaret() {
         if (!view_) return;
         const bool wasHere = old && (old == view_ || view_->isAncestorOf(old));
         const bool isHere = now && (now == view_ || view_->isAncestorOf(now));
+        if (wasHere && !isHere && controller_) controller_->flushLocalChanges();
         if (isHere) hadKeyboard_ = true;
         // The user took the keyboard elsewhere while the page showed; a page hidden with the
         // keyboard (the splash while the helper comes back) leaves it here.
