@@ -189,13 +189,17 @@ QCoro::Task<> startEngineSteps(EngineContext& context, AppStartOptions options) 
         quickCommandStart = std::make_shared<QuickCommandWindowStart>();
         quickCommandStart->engine = startState->engine;
         quickCommandStart->report = [contextPtr](std::exception_ptr error) { reportUncaught(*contextPtr, std::move(error)); };
-        // Until the window's engine holds the quick command's key, the server engine does, from
-        // before it answers any window (a few of the host's turns): the first press after a
-        // window's start is not lost while the windows starting beside it are answered.
+        // Until the window's engine holds the quick command's key, the server engine does, asked
+        // for before it answers any window (the host grants it a few of its turns later, long
+        // before a window's page shows): the first press after a window's start is not lost while
+        // the windows starting beside it are answered. The start does not wait for the grant, so
+        // the first window's answer is not held back by it; a press reaching this registration
+        // after the window's own still opens the window, through the relay.
         if (const auto hold = startState->hooks.holdQuickCommandKey) {
             try {
                 auto holding = hold(context, *startState->engine, [quickCommandStart] { quickCommandStart->makeWhenAsked(); });
-                co_await std::move(holding);
+                kit::ErrorHook report = quickCommandStart->report;
+                kit::startDetached(std::move(holding), std::move(report));
             } catch (...) {
                 quickCommandStart->report(std::current_exception());
             }
