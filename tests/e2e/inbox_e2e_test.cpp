@@ -388,10 +388,26 @@ protected:
     // A click on the words of a shown row's title (the row at rest, no new task being typed):
     // whether its title then takes the keyboard.
     bool editTitleOf(Device& device, const std::string& title) {
-        const json rest = listWhere(device, [&](const json& l) { return rowTitled(l, title).has_value() && !l["newTask"].value("editing", true); });
+        json rest = listWhere(device, [&](const json& l) { return rowTitled(l, title).has_value() && !l["newTask"].value("editing", true); });
         if (rest.is_null()) return false;
-        const QRect checkbox = rectOf((*rowTitled(rest, title))["checkbox"]);
-        clickAt(QRect(checkbox.right() + 20, checkbox.top(), 10, checkbox.height()));
+        const auto onTitle = [&](const json& list) {
+            const QRect checkbox = rectOf((*rowTitled(list, title))["checkbox"]);
+            return QRect(checkbox.right() + 20, checkbox.top(), 10, checkbox.height());
+        };
+        // The pointer goes onto the title first, as a user's does: a row it leaves gives back the
+        // room its hover took, and the rows below that one move up. The click waits until the
+        // rows stand still (three reads alike) and goes where the title is then.
+        const QRect first = onTitle(rest);
+        xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(first.center().x()), QString::number(first.center().y())});
+        json previous;
+        rest = listWhere(device, [&](const json& l) {
+            if (!rowTitled(l, title).has_value()) return false;
+            const bool still = previous.is_object() && previous["rows"] == l["rows"];
+            previous = l;
+            return still;
+        }, 5000);
+        if (rest.is_null()) return false;
+        clickAt(onTitle(rest));
         return !listWhere(device, [&](const json& l) {
                     const auto r = rowTitled(l, title);
                     return r && r->value("editing", false);
