@@ -57,8 +57,19 @@ struct TalkDialogFixture : ::testing::Test {
     std::optional<testing::MeetingRecording> meeting;
     std::shared_ptr<MeetingViewModel> meetingVm;
     QWidget window;
+    // The painters Qt refused while the test ran ("QPainter::begin: A paint device can only be
+    // painted by one painter at a time."): a widget of the dialog that began one over another
+    // painted nothing in that frame.
+    static inline QStringList refusedPainters;
+    static inline QtMessageHandler passOn = nullptr;
+    static void hear(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (message.startsWith(u"QPainter::begin")) refusedPainters << message;
+        passOn(type, context, message);
+    }
 
     void SetUp() override {
+        refusedPainters.clear();
+        passOn = qInstallMessageHandler(&hear);
         setup.tutorialSeen();
         window.resize(800, 600);
         zyn::QuillaneTheme::provide(&window, zyn::themeFor(zyn::InterfaceTheme::light, zyn::Brightness::light));
@@ -71,6 +82,8 @@ struct TalkDialogFixture : ::testing::Test {
         // The closing animation ends and lets the content go.
         run(400ms);
         if (meetingVm) meetingVm->dispose();
+        qInstallMessageHandler(passOn);
+        EXPECT_EQ(refusedPainters, QStringList()) << "a part of the dialog painted nothing in a frame";
     }
     // The stand-in runs; the next meeting content records against it.
     void recordMeetings() {

@@ -13,6 +13,7 @@
 #include "kit/widgets/animation_driver.h"
 #include "kit/widgets/overlay_host.h"
 #include "kit/widgets/curves.h"
+#include "kit/widgets/transform_effect.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
@@ -21,7 +22,6 @@
 #include "ui/zyn_design/src/widgets/waveform/waveform.h"
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -396,19 +396,22 @@ void TalkContainer::follow() {
 }
 
 void TalkContainer::show(QWidget* view) {
-    // The view before fades out where it stood while the new one fades in, sliding up by 4.
+    // The view before fades out where it stood while the new one fades in, sliding up by 4. Both
+    // views hold parts that fade through effects of their own (the set-up's two steps): an
+    // effect that drew them straight at full opacity would begin a second painter on the
+    // window's surface, and those parts would paint nothing in that frame.
     if (outgoing_) delete outgoing_.data();
-    QPointer<QGraphicsOpacityEffect> fading;
+    QPointer<kit::TransformEffect> fading;
     if (shown_) {
         outgoing_ = shown_;
         layout()->removeWidget(outgoing_);
-        fading = new QGraphicsOpacityEffect(outgoing_);
+        fading = new kit::TransformEffect(outgoing_);
         outgoing_->setGraphicsEffect(fading);
         outgoing_->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     shown_ = view;
     layout()->addWidget(view);
-    QPointer<QGraphicsOpacityEffect> opacity = new QGraphicsOpacityEffect(view);
+    QPointer<kit::TransformEffect> opacity = new kit::TransformEffect(view);
     view->setGraphicsEffect(opacity);
     fadeIn_->stop();
     fadeIn_->setValue(0);

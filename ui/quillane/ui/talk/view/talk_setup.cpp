@@ -4,12 +4,12 @@
 #include "kit/widgets/animation_driver.h"
 #include "kit/widgets/curves.h"
 #include "kit/widgets/paint.h"
+#include "kit/widgets/transform_effect.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -210,8 +210,10 @@ TalkSetup::TalkSetup(std::shared_ptr<TalkSetupViewModel> viewModel, QWidget* par
     showingTutorial_ = vm_->showTutorial();
     fade_ = std::make_unique<kit::AnimationDriver>(this, kit::AnimationDriver::Options{kSwitchMs});
     fade_->setValue(showingTutorial_ ? 1 : 0);
-    auto* tutorialOpacity = new QGraphicsOpacityEffect(tutorial_);
-    auto* permissionsOpacity = new QGraphicsOpacityEffect(permissions_);
+    // Effects that draw what they hold through a picture of it when a part of it fades through
+    // an effect of its own (a button): drawn straight, that part would begin a second painter.
+    auto* tutorialOpacity = new kit::TransformEffect(tutorial_);
+    auto* permissionsOpacity = new kit::TransformEffect(permissions_);
     tutorial_->setGraphicsEffect(tutorialOpacity);
     permissions_->setGraphicsEffect(permissionsOpacity);
     const auto applyFade = [this, tutorialOpacity, permissionsOpacity] {
