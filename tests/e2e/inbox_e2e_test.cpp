@@ -1584,9 +1584,13 @@ TEST_F(InboxAcrossProcesses, ARowsKeysOpenItsPopoversWhoseChoicesReachTheStandIn
     }, 5000)) << "the keyboard stays in the list: " << keyboard.dump();
     grabBoth(a, "inbox-moved-to-list");
     const int entries = command(a, json{{"method", "screen"}}).value("historyEntries", -1);
+    // The button read once the snackbar has slid in: read while it slides, the click lands where
+    // the button was, left of where it came to rest.
     json open;
-    ASSERT_TRUE(until([&] { return (open = ok(a, {{"method", "controlRect"}, {"name", "snackbarAction:Open list"}})).value("shown", false) && shellStill(a); }))
-        << open.dump();
+    ASSERT_TRUE(until([&] {
+        if (!shellStill(a) || command(a, {{"method", "shell"}})["shell"].value("snackbarsMoving", true)) return false;
+        return (open = ok(a, {{"method", "controlRect"}, {"name", "snackbarAction:Open list"}})).value("shown", false);
+    })) << open.dump();
     // Beside the sidebar, not over its "Create new".
     const json shell = command(a, {{"method", "shell"}})["shell"];
     EXPECT_GT(rectOf(open).left(), rectOf(shell.value("sidebar", json())).right()) << shell.dump();

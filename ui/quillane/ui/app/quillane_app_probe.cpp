@@ -380,10 +380,15 @@ kit::Json QuillaneApp::describe() const {
     out["popup"] = QApplication::activePopupWidget() != nullptr;
     out["active"] = top->isActiveWindow();
     kit::Json snackbars = kit::Json::array();
+    bool snackbarsMoving = false;
     for (zyn::SnackbarPlacement placement : {zyn::SnackbarPlacement::bottomLeft, zyn::SnackbarPlacement::topRight, zyn::SnackbarPlacement::bottomCenter})
-        for (auto* entry : snackbars_->entries(placement))
+        for (auto* entry : snackbars_->entries(placement)) {
             if (entry->snackbar()) snackbars.push_back(entry->snackbar()->objectName().toStdString());
+            snackbarsMoving = snackbarsMoving || entry->moving();
+        }
     out["snackbars"] = snackbars;
+    // A snackbar sliding in or out: its buttons are not yet (or no longer) where they rest.
+    out["snackbarsMoving"] = snackbarsMoving;
     // The tutorial's coachmarks: on or off, the current key and the one shown.
     if (conductor_) {
         CoachmarkOverlayState& coachmarks = conductor_->state();

@@ -307,6 +307,12 @@ int ZynSnackbarDismissible::shownHeight(int width) const {
     return int(std::round(natural * entry_->heightFactor()));
 }
 
+bool ZynSnackbarDismissible::moving() const {
+    using Phase = SnackbarEntry::Phase;
+    const Phase phase = entry_->phase();
+    return phase == Phase::entering || phase == Phase::returning || phase == Phase::slidingOut || phase == Phase::collapsing;
+}
+
 void ZynSnackbarDismissible::sync() {
     if (!host_) return;
     entry_->advance(kit::WindowContext::of(this).nowMicros());
@@ -330,12 +336,8 @@ void ZynSnackbarDismissible::sync() {
 
 void ZynSnackbarDismissible::schedule() {
     auto& context = kit::WindowContext::of(this);
-    using Phase = SnackbarEntry::Phase;
-    const Phase phase = entry_->phase();
     QPointer<ZynSnackbarDismissible> self(this);
-    const bool animating = phase == Phase::entering || phase == Phase::returning || phase == Phase::slidingOut ||
-                           phase == Phase::collapsing;
-    if (animating && !frameAsked_) {
+    if (moving() && !frameAsked_) {
         frameAsked_ = true;
         context.scheduler().addFrameCallback([self](std::int64_t) {
             if (!self) return;

@@ -114,6 +114,9 @@ public:
     SnackbarPlacement placement() const { return options_.placement; }
     // The natural height with 8 above and below, times the collapse factor.
     int shownHeight(int width) const;
+    // Sliding in, back after a swipe or out, or closing its room: its buttons are not yet (or no
+    // longer) where they rest.
+    bool moving() const;
     void dismiss();
     void sync();
 
