@@ -17,6 +17,7 @@
 #include <QDate>
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
@@ -561,6 +562,40 @@ protected:
         // For the pictures: the developer windows' other engines hear of it a moment later.
         if (std::getenv("QUILLANE_E2E_SHOTS")) until([] { return false; }, 400);
     }
+    // The window's place and size as the X server has them.
+    QRect serverGeometry(const QString& window) {
+        QRect r;
+        for (const QString& line : xdotool(xvfb_.display(), {"getwindowgeometry", "--shell", window}).split('\n')) {
+            const QString value = line.section('=', 1);
+            if (line.startsWith("X=")) r.moveLeft(value.toInt());
+            if (line.startsWith("Y=")) r.moveTop(value.toInt());
+            if (line.startsWith("WIDTH=")) r.setWidth(value.toInt());
+            if (line.startsWith("HEIGHT=")) r.setHeight(value.toInt());
+        }
+        return r;
+    }
+    // Moves the developer window's top left to (x, y) and waits until the application knows, by
+    // the control `whole` that fills the window. A window sized by its content first takes the
+    // size its content asks for: Qt sends a new size with the place it knows, and a move made
+    // before that would be undone. The window learns of the move from the X server a moment after
+    // xdotool returns, and until then its controls read at the place it opened at (a click there
+    // misses them).
+    bool moveTo(Device& device, const QString& window, const std::string& whole, int x, int y) {
+        json at;
+        const auto size = [](const json& r) { return QSize(r.value("width", -1), r.value("height", -1)); };
+        EXPECT_TRUE(until([&] {
+            at = control(device, whole);
+            return at.value("shown", false) && serverGeometry(window).size() == size(at);
+        })) << whole << " never took the window's size: " << at.dump();
+        xdotool(xvfb_.display(), {"windowmove", "--sync", window, QString::number(x), QString::number(y)});
+        const bool there = until([&] {
+            at = control(device, whole);
+            return at.value("shown", false) && at.value("x", -1) == x && at.value("y", -1) == y;
+        });
+        EXPECT_TRUE(there) << whole << " did not follow the window to " << x << ", " << y << ": " << at.dump() << " in "
+                           << xdotool(xvfb_.display(), {"getwindowgeometry", window}).toStdString();
+        return there;
+    }
     // Opens a developer window by its key, and waits until it is the focused one.
     QString open(Device& device, const QString& window, const QString& combination, const QString& title, int opened) {
         keysOnceActive(device, window, combination);
@@ -581,7 +616,7 @@ TEST_F(StaffWithDeveloperWindows, TheFlagWindowSwitchesAFlagAndEscapeClosesOnlyI
     ASSERT_FALSE(flags.isEmpty());
     const std::string toggleName = "featureFlagToggle:openTasksOnTap", fireName = "featureFlagFire:openTasksOnTap";
     // Up where the screen shows all of it.
-    xdotool(xvfb_.display(), {"windowmove", "--sync", flags, "100", "40"});
+    ASSERT_TRUE(moveTo(alice, flags, "developerWindow", 100, 40));
     ASSERT_TRUE(shown(alice, toggleName)) << logsOfEveryDevice();
     EXPECT_FALSE(control(alice, fireName).value("shown", false));
     // The column: 500 wide inside the frame's margin of 8, the list 40 + 8 below the top.
@@ -650,19 +685,10 @@ TEST_F(StaffWithDeveloperWindows, TheShowcaseOpensOnTheIntroPageShowsAnotherScre
     openShowcase(1);
     ASSERT_FALSE(HasFatalFailure());
     const QString showcase = windowsNamed("Showcase").value(0);
-    xdotool(xvfb_.display(), {"windowmove", "--sync", showcase, "0", "0"});
+    ASSERT_TRUE(moveTo(alice, showcase, "showcaseContent", 0, 0));
     ASSERT_TRUE(shown(alice, "showcase:login")) << logsOfEveryDevice();
-    // The page and its button read while the window stands still: the window learns of the move
-    // from the X server a moment after xdotool returns, and a read on each side of it would set
-    // the page's old place against the button's new one.
-    json page;
-    json button;
-    const auto at = [](const json& r) { return std::pair(r.value("x", 0), r.value("y", 0)); };
-    EXPECT_TRUE(until([&] {
-        page = control(alice, "showcaseContent");
-        button = control(alice, "showcaseMenuButton");
-        return at(control(alice, "showcaseContent")) == at(page);
-    })) << page.dump();
+    const json page = control(alice, "showcaseContent");
+    const json button = control(alice, "showcaseMenuButton");
     // How many the windows hold of one showcase's content (the probe counts each window's views).
     const int one = page.value("count", 0);
     EXPECT_EQ(page.value("width", 0), 1000) << page.dump();

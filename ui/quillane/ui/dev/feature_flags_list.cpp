@@ -113,6 +113,11 @@ void FeatureFlagsList::rebuild() {
     }
     rows_ = zyn::makeFormSection(parts, 12, this);
     layout()->addWidget(rows_);
+    // In place at once: a layout shows a widget added to a shown parent only on a later turn, and
+    // until then the list held no shown rows (each change of appearance or of the table built
+    // them again): a press or a look at the list on that turn met nothing.
+    rows_->show();
+    layout()->activate();
 }
 
 }  // namespace quillane

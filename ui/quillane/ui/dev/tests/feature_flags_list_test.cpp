@@ -9,10 +9,13 @@
 #include "ui/zyn_design/src/widgets/toggles/zyn_checkbox.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace quillane {
 namespace {
@@ -84,6 +87,46 @@ TEST_F(FeatureFlagsListTest, RowsFollowTheTableAndTheFireMarkShowsOnlyWhereTheVa
     stored.add({});
     settle();
     EXPECT_NE(find<QWidget>("featureFlag:inAppTutorial"), nullptr) << "a disposed model takes no further lists";
+}
+
+// A change of appearance builds the rows again: the new ones are shown where the old ones stood
+// from the turn they are built on, so no event between (a press, a look at the list) meets a
+// list without rows.
+TEST_F(FeatureFlagsListTest, RowsBuiltAgainForANewAppearanceStandWhereTheOldOnesStoodAtOnce) {
+    stored.add({flag("inAppTutorial", false, false), flag("meetingSummaries", true, true)});
+    settle();
+    const QPointer<QWidget> before = find<QWidget>("featureFlagFire:meetingSummaries");
+    ASSERT_NE(before, nullptr);
+    const QRect place(before->mapTo(&window, QPoint(0, 0)), before->size());
+    // Looked at on every turn of the loop until the rows are built again.
+    QStringList seen;
+    struct Watch : QObject {
+        std::function<void(QEvent*)> look;
+        bool eventFilter(QObject*, QEvent* event) override {
+            look(event);
+            return false;
+        }
+    } watch;
+    watch.look = [&](QEvent* event) {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MetaCall && type != QEvent::Timer && type != QEvent::UpdateRequest && type != QEvent::Paint) return;
+        QWidget* fire = find<QWidget>("featureFlagFire:meetingSummaries");
+        if (fire && fire != before.data() && (!fire->isVisible() || QRect(fire->mapTo(&window, QPoint(0, 0)), fire->size()) != place))
+            seen << QStringLiteral("hidden or elsewhere at event %1").arg(int(type));
+    };
+    qApp->installEventFilter(&watch);
+    zyn::QuillaneTheme::provide(&window, zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark));
+    for (int i = 0; i < 20 && (before || find<QWidget>("featureFlagFire:meetingSummaries") == nullptr); ++i) {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    settle();
+    qApp->removeEventFilter(&watch);
+    QWidget* after = find<QWidget>("featureFlagFire:meetingSummaries");
+    ASSERT_NE(after, nullptr);
+    EXPECT_TRUE(after->isVisible());
+    EXPECT_EQ(QRect(after->mapTo(&window, QPoint(0, 0)), after->size()), place);
+    EXPECT_EQ(seen, QStringList());
 }
 
 }  // namespace
