@@ -41,6 +41,18 @@ protected:
         return ids;
     }
 
+    // One more unread message from bob for each of the first `count` of `ids`, told to the
+    // watchers as one insert; `message` numbers the messages across calls.
+    void addUnreadMessages(const QStringList& ids, int count, int& message) {
+        for (int i = 0; i < count; ++i) {
+            exec(QStringLiteral("INSERT INTO messages (uuid, task_id, author_id, is_author_current_user, content, created_at, read, "
+                                "message_type) VALUES ('m%1', '%2', 'bob', 0, 'hi', '2025-03-01T00:00:00.000Z', 0, 0)")
+                     .arg(message++)
+                     .arg(ids[i]));
+        }
+        database.sql().notify({{"messages", kit::TableChangeKind::insert}});
+    }
+
     // Runs the event loop until done holds, at most ten seconds; whether it holds.
     static bool until(const std::function<bool()>& done) {
         QDeadlineTimer deadline(10000);
@@ -221,13 +233,7 @@ TEST_F(WatchModels, ASourcesValueThatChangesAThousandModelsOrMoreHandsTheFreedMe
         ASSERT_TRUE(until([] { return !freedMemoryReleaseDue(); }));
         const std::uint64_t before = freedMemoryReleases();
         const std::size_t values = seen.size();
-        for (int i = 0; i < step.tasks; ++i) {
-            exec(QStringLiteral("INSERT INTO messages (uuid, task_id, author_id, is_author_current_user, content, created_at, read, "
-                                "message_type) VALUES ('m%1', '%2', 'bob', 0, 'hi', '2025-03-01T00:00:00.000Z', 0, 0)")
-                     .arg(message++)
-                     .arg(ids[i]));
-        }
-        database.sql().notify({{"messages", kit::TableChangeKind::insert}});
+        addUnreadMessages(ids, step.tasks, message);
         pump();
         ASSERT_GT(seen.size(), values);
         EXPECT_EQ(seen.back()[0]->unreadMessages, step.firstCount);
@@ -272,13 +278,7 @@ TEST_F(WatchModels, AThousandModelsOrMoreMadeAtOnceAreHeldInOneBlock) {
     for (const auto& [tasks, together] : std::vector<std::pair<int, bool>>{{999, false}, {1000, true}}) {
         SCOPED_TRACE(tasks);
         const std::size_t values = seen.size();
-        for (int i = 0; i < tasks; ++i) {
-            exec(QStringLiteral("INSERT INTO messages (uuid, task_id, author_id, is_author_current_user, content, created_at, read, "
-                                "message_type) VALUES ('m%1', '%2', 'bob', 0, 'hi', '2025-03-01T00:00:00.000Z', 0, 0)")
-                     .arg(message++)
-                     .arg(ids[i]));
-        }
-        database.sql().notify({{"messages", kit::TableChangeKind::insert}});
+        addUnreadMessages(ids, tasks, message);
         pump();
         ASSERT_GT(seen.size(), values);
         const SharedTaskItemModels changed(seen.back().begin(), seen.back().begin() + tasks);
