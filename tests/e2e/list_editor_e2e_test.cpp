@@ -2415,6 +2415,71 @@ TEST_F(ListEditorAcrossProcesses, ATaskLinesMenuOpensItsDueDatePopoverWhoseChoic
     }
 }
 
+// A date in a task line's title as a fast typist meets it: "tomorrow" and Enter reach the window
+// in one burst (no frame between the keys), and Enter still takes the date its words name, the
+// words gone and no new line; the offer shows once typed keys stop; a caret moved in the same
+// burst as the words ends their offer.
+TEST_F(ListEditorAcrossProcesses, AnEnterOrACaretMoveRightAfterTheKeysMeetsTheDateTheyTyped) {
+    inBerlinAwayFromMidnight();
+    auto onList = aliceOnANewList();
+    auto& alice = onList.alice;
+    auto& list = onList.list;
+    auto& window = onList.window;
+    ASSERT_FALSE(HasFailure());
+    const auto keyboard = [&] { return ok(alice, {{"method", "focus"}}); };
+    const auto inEditor = [&] { return keyboard().value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos; };
+    const auto burst = [&](const QStringList& keys) {
+        xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
+        xdotool(xvfb_.display(), QStringList{"key", "--delay", "0"} + keys);
+    };
+    const QStringList tomorrow{"t", "o", "m", "o", "r", "r", "o", "w"};
+    type(window, "[]Pay rent ");
+    burst(tomorrow + QStringList{"Return"});
+    const std::string tomorrowsDate = QDate::currentDate().addDays(1).toString(Qt::ISODate).toStdString();
+    std::vector<Line> lines;
+    json due;
+    EXPECT_TRUE(until([&] {
+        const Line* rent = lineWithText(lines = serverLines(list), "Pay rent");
+        if (!rent || !rent->keys.contains("task_id")) return false;
+        due = databaseValue(alice.databaseFile(), "SELECT due_date FROM tasks WHERE id = ?", QString::fromStdString(rent->keys.value("task_id", std::string())));
+        return due.dump().find(tomorrowsDate) != std::string::npos;
+    }, 30000)) << due.dump() << " " << tomorrowsDate << "\n" << describe(lines) << inputTrace(alice);
+    EXPECT_FALSE(lineContaining(lines, "tomorrow")) << "the date's words went\n" << describe(lines);
+    json text = ok(alice, {{"method", "editorText"}});
+    EXPECT_EQ(text.value("lines", json::array()).size(), 1u) << "Enter took the date and made no line: " << text.dump();
+    EXPECT_TRUE(inEditor()) << keyboard().dump();
+
+    // A new task line (Enter at the title's end), its words typed: their offer shows.
+    keys(window, "Return");
+    type(window, "Call Ann friday");
+    json popover;
+    EXPECT_TRUE(until([&] { return (popover = ok(alice, {{"method", "controlRect"}, {"name", "DueDatePopover"}})).value("shown", false); }))
+        << popover.dump() << inputTrace(alice);
+    const json line = ok(alice, {{"method", "editorLineRect"}, {"text", "Call Ann friday"}});
+    EXPECT_TRUE(line.value("task", false)) << line.dump();
+    EXPECT_TRUE(inEditor()) << keyboard().dump();
+
+    // More words and Home in one burst: the caret left the words, their offer is gone.
+    burst(QStringList{"space", "a", "t", "space", "5", "Home"});
+    EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "DueDatePopover"}}).value("shown", true); }))
+        << ok(alice, {{"method", "controlRect"}, {"name", "DueDatePopover"}}).dump() << inputTrace(alice);
+    text = ok(alice, {{"method", "editorText"}});
+    const json texts = text.value("lines", json::array());
+    ASSERT_EQ(texts.size(), 2u) << text.dump();
+    EXPECT_EQ(texts[1], "Call Ann friday at 5") << text.dump();
+    EXPECT_EQ(text.value("selection", json()).value("extent", json()), json::array({1, 0})) << text.dump();
+    EXPECT_TRUE(inEditor()) << keyboard().dump();
+    // Enter now makes a line: no date is offered.
+    keys(window, "End Return");
+    EXPECT_TRUE(until([&] { return ok(alice, {{"method", "editorText"}}).value("lines", json::array()).size() == 3u; }))
+        << ok(alice, {{"method", "editorText"}}).dump() << inputTrace(alice);
+    EXPECT_TRUE(until([&] {
+        const Line* ann = lineWithText(lines = serverLines(list), "Call Ann friday at 5");
+        return ann && ann->keys.contains("task_id");
+    }, 30000)) << describe(lines);
+    EXPECT_TRUE(inEditor()) << keyboard().dump();
+}
+
 // A link typed into a task line's title: the line shows the favicon the stand-in knows for the
 // link's domain (its image cannot be read there: the source placeholder), in both themes.
 TEST_F(ListEditorAcrossProcesses, ATaskLinesLinkShowsTheFaviconOfItsDomain) {

@@ -29,6 +29,13 @@ bool DocumentEditorView::runKeyChain(QKeyEvent* event, bool fromOverride) {
     auto* c = composer();
     const KeyEvent key = KeyEvent::fromQKeyEvent(*event, c && c->composingRegion().has_value());
     ExecutionInstruction result = ExecutionInstruction::continueExecution;
+    for (const auto& plugin : props_.plugins) {
+        try {
+            plugin->beforeKey(*this, key);
+        } catch (...) {
+            reportError(std::current_exception());
+        }
+    }
     if (auto* popover = topPopover(); popover && key.isDownOrRepeat()) {
         // An open popover sees the key first; text it blocks is used up untyped.
         bool taken = false;

@@ -34,6 +34,11 @@ public:
     virtual std::vector<KeyboardAction> keyActions() const { return {}; }
     virtual std::vector<EditorLayerPtr> layers() const { return {}; }
     virtual std::vector<ComponentBuilderPtr> builders() const { return {}; }
+    // Runs before the view hands on a key (its popovers and keyboard actions see it after).
+    virtual void beforeKey(DocumentEditorView& view, const KeyEvent& key) {
+        (void)view;
+        (void)key;
+    }
 };
 
 // Inline Markdown typed before the caret: "**x**" bold, "*x*" italics, "~~x~~" strikethrough,

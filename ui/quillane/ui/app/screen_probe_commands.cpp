@@ -98,6 +98,13 @@ ZynDocumentEditor* firstShownListEditor() {
     return nullptr;
 }
 
+// What reads the list editors' lines, marks and offers meets the due-date recognition the last
+// keys left waiting for their frame, as the user meets it.
+void runHeldRecognitions() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (ZynDocumentEditor* editor : top->findChildren<ZynDocumentEditor*>()) editor->runHeldRecognition();
+}
+
 // The probe's "taskList" answer for a shown list of the window `top` (see the command).
 kit::Json describeTaskList(QWidget* top, TaskListView* list, bool switching, const std::optional<QString>& titled) {
     auto rectJson = [](const QWidget* widget, QRect local) {
@@ -259,6 +266,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
         co_return kit::Json{{"focus", focus->metaObject()->className()}, {"name", focus->objectName().toStdString()}, {"path", path}};
     };
     commands["controlRect"] = [](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+        runHeldRecognitions();
         const QString name = probeText(command, "name");
         const std::optional<QString> title = probeOptionalText(command, "window");
         const bool topmost = command.value("topmost", false);
@@ -438,6 +446,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // ({"base": [line, offset], "extent": [line, offset]}, an offset of -1 for a position that
     // is not in text; null when none); {"shown": false} when no editor shows.
     commands["editorText"] = [](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
+        runHeldRecognitions();
         // What the user sees is the painted frame: a frame on its way (an edit's) is waited for,
         // with what runs once it is painted.
         for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -487,6 +496,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // line shows. With "index" instead, the line at that place; "task" and "blockType" (the
     // line's block type, "" for none) say what the line is.
     commands["editorLineRect"] = [](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+        runHeldRecognitions();
         const int index = command.contains("index") ? command.value("index", -1) : -1;
         const QString text = index >= 0 ? QString() : probeText(command, "text");
         const auto rectJson = [](const QRect& r) { return kit::Json{{"x", r.x()}, {"y", r.y()}, {"width", r.width()}, {"height", r.height()}}; };

@@ -7,6 +7,7 @@
 #include "kit/editor/model/editable.h"
 #include "kit/editor/model/editor.h"
 #include "kit/editor/model/mutable_document.h"
+#include "kit/editor/model/selection_requests.h"
 #include "kit/editor/model/text_node.h"
 #include "kit/editor/model/text_requests.h"
 #include "ui/quillane/ui/due_date/due_date_attributions.h"
@@ -20,7 +21,11 @@ using namespace kit::editor;
 namespace {
 
 // The plugin's entry of the edit context while it is attached.
-class DueDateComposingState final : public Editable {};
+class DueDateComposingState final : public Editable {
+public:
+    explicit DueDateComposingState(DueDateEditorPlugin& plugin) : plugin(&plugin) {}
+    DueDateEditorPlugin* plugin;
+};
 
 DocumentRange rangeOf(const QString& nodeId, int start, int endExclusive) {
     return DocumentRange{textPosition(nodeId, start), textPosition(nodeId, endExclusive)};
@@ -34,26 +39,6 @@ public:
 
 private:
     std::function<void(EditContext&, CommandExecutor&)> run_;
-};
-
-// Runs after every transaction: a caret moved by the user ends every offer; an insertion asks
-// for recognition in its node.
-class RecognizerDueDateTermReaction final : public EditReaction {
-public:
-    void react(EditContext&, RequestDispatcher& dispatcher, const EditEvents& changes) override {
-        EditRequests requests;
-        for (const EditEventPtr& change : changes) {
-            if (const auto* selection = dynamic_cast<const SelectionChangeEvent*>(change.get())) {
-                if (selection->changeType() != SelectionChangeType::insertContent &&
-                    selection->changeType() != SelectionChangeType::deleteContent)
-                    requests.push_back(std::make_shared<RemoveDueDateComposingAttributionsRequest>());
-            } else if (const auto* edit = dynamic_cast<const DocumentEdit*>(change.get())) {
-                if (const auto* inserted = dynamic_cast<const TextInsertionEvent*>(edit->change().get()))
-                    requests.push_back(std::make_shared<UpdateDueDateComposingRequest>(inserted->nodeId()));
-            }
-        }
-        if (!requests.empty()) dispatcher.execute(requests);
-    }
 };
 
 }  // namespace
@@ -83,7 +68,69 @@ public:
             executor.executeCommand(commandOf(RemoveTextAttributionsRequest(rangeOf(id, span.start, span.end + 1), {dueDateComposing()})));
     }
 
-    static void update(DueDateEditorPlugin& plugin, const QString& nodeId, EditContext& context, CommandExecutor& executor) {
+    // After every transaction: a caret moved by the user ends every offer; an insertion asks for
+    // recognition in its node, at once or (held back) once the frame that shows it is painted.
+    static void react(DueDateEditorPlugin& plugin, EditContext& context, RequestDispatcher& dispatcher, const EditEvents& changes) {
+        EditRequests requests;
+        // A recognition that waits here was let through by keys typed since (see lets()).
+        std::optional<DueDateEditorPlugin::HeldRecognition> held = std::exchange(plugin.held_, std::nullopt);
+        for (const EditEventPtr& change : changes) {
+            if (const auto* selection = dynamic_cast<const SelectionChangeEvent*>(change.get())) {
+                if (selection->changeType() != SelectionChangeType::insertContent &&
+                    selection->changeType() != SelectionChangeType::deleteContent) {
+                    // Whatever the waiting recognition marked, the move takes away.
+                    held.reset();
+                    requests.push_back(std::make_shared<RemoveDueDateComposingAttributionsRequest>());
+                }
+            } else if (const auto* edit = dynamic_cast<const DocumentEdit*>(change.get())) {
+                const auto* inserted = dynamic_cast<const TextInsertionEvent*>(edit->change().get());
+                if (!inserted) continue;
+                if (!plugin.later_) {
+                    requests.push_back(std::make_shared<UpdateDueDateComposingRequest>(inserted->nodeId()));
+                    continue;
+                }
+                // The tag state is read now, as the key's own recognition would read it.
+                const NodePtr node = context.document().nodeById(inserted->nodeId());
+                const bool tags = node && plugin.trait_.isTaskItem(*node) && plugin.trait_.tagComposing &&
+                                  plugin.trait_.tagComposing(plugin.trait_.title(*node));
+                // The later key recognises for both, unless it types elsewhere or starts a tag
+                // (its recognition would change nothing, the earlier one's would).
+                if (held && (held->nodeId != inserted->nodeId() || (tags && !held->tagComposing)))
+                    requests.push_back(std::make_shared<UpdateDueDateComposingRequest>(held->nodeId, held->tagComposing));
+                held = DueDateEditorPlugin::HeldRecognition{inserted->nodeId(), tags};
+            }
+        }
+        if (!requests.empty()) dispatcher.execute(requests);
+        plugin.held_ = std::move(held);
+        if (plugin.held_) plugin.scheduleHeldRecognition();
+    }
+
+    // Whether `request` may run before a waiting recognition: the keys typed at the caret in
+    // its task line (the caret put where it stands, the text, the input method's region).
+    static bool lets(const DueDateEditorPlugin& plugin, Editor& editor, const EditRequest& request) {
+        const QString& nodeId = plugin.held_->nodeId;
+        if (dynamic_cast<const ChangeComposingRegionRequest*>(&request) || dynamic_cast<const ClearComposingRegionRequest*>(&request))
+            return true;
+        if (const auto* caret = dynamic_cast<const ChangeSelectionRequest*>(&request))
+            return caret->changeType == SelectionChangeType::insertContent && caret->newSelection && caret->newSelection->isCollapsed() &&
+                   caret->newSelection->extent.nodeId == nodeId;
+        if (dynamic_cast<const InsertPlainTextAtCaretRequest*>(&request)) {
+            const auto& selection = editor.composer().selection();
+            return selection && selection->isCollapsed() && selection->extent.nodeId == nodeId;
+        }
+        return false;
+    }
+
+    // Inside the transaction of a request the waiting recognition may not precede: it runs
+    // first, against the document and caret as the keys left them.
+    static void runHeldBefore(DueDateEditorPlugin& plugin, Editor& editor, const EditRequest& request) {
+        if (!plugin.held_ || lets(plugin, editor, request)) return;
+        const DueDateEditorPlugin::HeldRecognition held = *std::exchange(plugin.held_, std::nullopt);
+        update(plugin, held.nodeId, held.tagComposing, editor.context(), editor.commandExecutor());
+    }
+
+    static void update(DueDateEditorPlugin& plugin, const QString& nodeId, std::optional<bool> tagComposingAtKey, EditContext& context,
+                       CommandExecutor& executor) {
         const auto& selection = context.composer().selection();
         const NodePtr node = context.document().nodeById(nodeId);
         if (!selection || !selection->isCollapsed() || selection->extent.nodeId != nodeId || !node || !plugin.trait_.isTaskItem(*node) ||
@@ -92,7 +139,7 @@ public:
             return;
         }
         const AttributedText title = plugin.trait_.title(*node);
-        if (plugin.trait_.tagComposing && plugin.trait_.tagComposing(title)) return;
+        if (tagComposingAtKey ? *tagComposingAtKey : plugin.trait_.tagComposing && plugin.trait_.tagComposing(title)) return;
         const int caret = std::clamp(*selection->extent.textOffset(), 0, title.length());
         // Typing inside a declined expression takes its mark away.
         const std::vector<AttributionSpan> declined = dueDateSpans(title, dueDateCancelled());
@@ -169,6 +216,21 @@ public:
     static constexpr int DueDateZynTextFieldPluginWindow = 50;
 };
 
+namespace {
+
+class RecognizerDueDateTermReaction final : public EditReaction {
+public:
+    explicit RecognizerDueDateTermReaction(DueDateEditorPlugin& plugin) : plugin_(&plugin) {}
+    void react(EditContext& context, RequestDispatcher& dispatcher, const EditEvents& changes) override {
+        DueDateCommands::react(*plugin_, context, dispatcher, changes);
+    }
+
+private:
+    DueDateEditorPlugin* plugin_;
+};
+
+}  // namespace
+
 TaskItemTrait TaskItemTrait::toolkitTasks() {
     TaskItemTrait trait;
     trait.isTaskItem = [](const DocumentNode& node) { return dynamic_cast<const TaskNode*>(&node) != nullptr; };
@@ -187,9 +249,15 @@ DueDateEditorPlugin::DueDateEditorPlugin(DueDateMatchFinder finder, TaskItemTrai
         return std::make_shared<FunctionCommand>([self, run](EditContext& context, CommandExecutor& executor) { run(*self, context, executor); });
     };
     handlers_ = {
-        handlerFor<UpdateDueDateComposingRequest>([command](Editor&, const UpdateDueDateComposingRequest& r) -> EditCommandPtr {
-            const QString id = r.nodeId;
-            return command([id](DueDateEditorPlugin& p, EditContext& c, CommandExecutor& e) { DueDateCommands::update(p, id, c, e); });
+        // The first handler asked about every request: a recognition that waits runs before
+        // anything but the keys typed after it.
+        makeRequestHandler([self, command](Editor& editor, const EditRequest& request) -> EditCommandPtr {
+            DueDateCommands::runHeldBefore(*self, editor, request);
+            const auto* r = dynamic_cast<const UpdateDueDateComposingRequest*>(&request);
+            if (!r) return nullptr;
+            const QString id = r->nodeId;
+            const std::optional<bool> tags = r->tagComposingAtKey;
+            return command([id, tags](DueDateEditorPlugin& p, EditContext& c, CommandExecutor& e) { DueDateCommands::update(p, id, tags, c, e); });
         }),
         handlerFor<RemoveDueDateComposingTextRequest>([command](Editor&, const RemoveDueDateComposingTextRequest& r) -> EditCommandPtr {
             const QString id = r.nodeId;
@@ -202,7 +270,7 @@ DueDateEditorPlugin::DueDateEditorPlugin(DueDateMatchFinder finder, TaskItemTrai
             return command([](DueDateEditorPlugin& p, EditContext& c, CommandExecutor& e) { DueDateCommands::cancel(p, c, e); });
         }),
     };
-    reactions_ = {std::make_shared<RecognizerDueDateTermReaction>()};
+    reactions_ = {std::make_shared<RecognizerDueDateTermReaction>(*this)};
 }
 
 DueDateEditorPlugin::~DueDateEditorPlugin() = default;
@@ -213,10 +281,40 @@ void DueDateEditorPlugin::setComposingDueDate(std::optional<DueDate> value) {
     notifier_.notifyListeners();
 }
 
+void DueDateEditorPlugin::holdRecognitionUntil(std::function<void(std::function<void()>)> later) { later_ = std::move(later); }
+
+void DueDateEditorPlugin::scheduleHeldRecognition() {
+    if (scheduled_ || !later_) return;
+    scheduled_ = true;
+    later_([this, alive = std::weak_ptr<int>(alive_)] {
+        if (!alive.lock()) return;
+        scheduled_ = false;
+        runHeldRecognition();
+    });
+}
+
+void DueDateEditorPlugin::runHeldRecognition() {
+    if (!held_ || !editor_) return;
+    // At once outside the editor's work; asked from inside it (a focus change a command caused),
+    // right after its reactions.
+    const QPointer<Editor> editor = editor_;
+    editor->runAfterReactions([this, editor, alive = std::weak_ptr<int>(alive_)] {
+        if (!alive.lock() || !editor || !held_) return;
+        const HeldRecognition held = *std::exchange(held_, std::nullopt);
+        editor->execute(std::make_shared<UpdateDueDateComposingRequest>(held.nodeId, held.tagComposing));
+    });
+}
+
+void DueDateEditorPlugin::runHeldRecognition(Editor& editor) {
+    if (auto* state = editor.context().findAs<DueDateComposingState>(contextKey)) state->plugin->runHeldRecognition();
+}
+
 void DueDateEditorPlugin::attach(Editor& editor) {
     // Marked titles are read afresh with this plugin's own view of task items.
     editor.document().forgetNodesWhere(this);
-    editor.context().put(contextKey, std::make_shared<DueDateComposingState>());
+    editor_ = &editor;
+    held_.reset();
+    editor.context().put(contextKey, std::make_shared<DueDateComposingState>(*this));
     editor.prependRequestHandlers(handlers_);
     editor.prependReactions(reactions_);
     DueDateCommands::restore(*this, editor.document());
@@ -224,6 +322,9 @@ void DueDateEditorPlugin::attach(Editor& editor) {
 
 void DueDateEditorPlugin::detach(Editor& editor) {
     editor.document().forgetNodesWhere(this);
+    // The editor goes on without the plugin: what waited goes with it.
+    held_.reset();
+    editor_.clear();
     editor.context().remove(contextKey);
     editor.removeRequestHandlers(handlers_);
     editor.removeReactions(reactions_);

@@ -5,7 +5,10 @@
 #include "ui/quillane/ui/due_date/due_date_match_finder.h"
 #include "ui/zyn_utils/change_notifier.h"
 
+#include <QPointer>
+
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -32,6 +35,12 @@ struct TaskItemTrait {
 // after it) is marked "due-date-composing" and offered as `composingDueDate`; a caret move or
 // typing elsewhere removes every mark. Accepting removes the marked words; declining marks them
 // "due-date-cancelled" so that typing on does not offer them again.
+//
+// The recognition after a key may wait for the frame that shows the key (`holdRecognitionUntil`):
+// keys typed until it runs are recognised once, after the last of them, and anything else asked
+// of the editor (Enter, a caret move or click, Tab, a deletion, a popover's change) runs the
+// waiting recognition first, so that it meets the marks and the offer as they would stand had
+// the recognition run at the key.
 class DueDateEditorPlugin {
 public:
     static inline const QString contextKey = QStringLiteral("due_date_editor_plugin");
@@ -43,6 +52,16 @@ public:
     zyn::ChangeNotifier& composingDueDateNotifier() { return notifier_; }
     const TaskItemTrait& trait() const { return trait_; }
 
+    // Holds each key's recognition back: `later` is given the recognition and runs it once the
+    // frame that shows the key is painted (or at once). Unset (the default), it runs at the key.
+    void holdRecognitionUntil(std::function<void(std::function<void()>)> later);
+    bool holdsRecognition() const { return held_.has_value(); }
+    // Runs a recognition that waits, now: before a key that types no text, when the keyboard
+    // leaves the editor, before what reads the marks. Outside the editor's transactions.
+    void runHeldRecognition();
+    // The same for the plugin attached to `editor`, if any.
+    static void runHeldRecognition(kit::editor::Editor& editor);
+
     void attach(kit::editor::Editor& editor);
     void detach(kit::editor::Editor& editor);
 
@@ -52,6 +71,14 @@ public:
 private:
     friend class DueDateCommands;
     void setComposingDueDate(std::optional<DueDate> value);
+    void scheduleHeldRecognition();
+
+    // A key's recognition that waits: the task line typed into, and whether a tag was being
+    // typed in it at the key (its recognition then changes no mark).
+    struct HeldRecognition {
+        QString nodeId;
+        bool tagComposing = false;
+    };
 
     DueDateMatchFinder finder_;
     TaskItemTrait trait_;
@@ -59,12 +86,22 @@ private:
     zyn::ChangeNotifier notifier_;
     std::vector<kit::editor::EditRequestHandler> handlers_;
     std::vector<kit::editor::EditReactionPtr> reactions_;
+    std::function<void(std::function<void()>)> later_;
+    std::optional<HeldRecognition> held_;
+    bool scheduled_ = false;
+    QPointer<kit::editor::Editor> editor_;
+    // Lets a scheduled recognition that runs after the plugin is gone do nothing.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // The plugin's requests.
 struct UpdateDueDateComposingRequest : kit::editor::EditRequest {
-    explicit UpdateDueDateComposingRequest(QString id) : nodeId(std::move(id)) {}
+    explicit UpdateDueDateComposingRequest(QString id, std::optional<bool> tagComposing = std::nullopt)
+        : nodeId(std::move(id)), tagComposingAtKey(tagComposing) {}
     QString nodeId;
+    // Whether a tag was being typed in the title at the key, for a recognition that waited;
+    // none: as the title stands now.
+    std::optional<bool> tagComposingAtKey;
     QString describe() const override { return QStringLiteral("UpdateDueDateComposingRequest(nodeId: %1)").arg(nodeId); }
 };
 struct RemoveDueDateComposingTextRequest : kit::editor::EditRequest {

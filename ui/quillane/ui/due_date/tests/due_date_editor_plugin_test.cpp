@@ -160,5 +160,105 @@ TEST(DueDateEditorPluginTest, APluginTakingOverAnEditorOffersTheDateItsMarkedWor
     third.detach(*f.editor);
 }
 
+// The rig with each key's recognition held back until its "frame" (`frame()`, the window's
+// post-frame callback in the app).
+struct HeldRig : EditorRig {
+    std::vector<std::function<void()>> waiting;
+    int scheduled = 0;
+    HeldRig() {
+        plugin.holdRecognitionUntil([this](std::function<void()> recognise) {
+            ++scheduled;
+            waiting.push_back(std::move(recognise));
+        });
+    }
+    void frame() {
+        for (auto& recognise : std::exchange(waiting, {})) recognise();
+    }
+};
+
+TEST(DueDateEditorPluginTest, KeysTypedBeforeTheFrameAreRecognisedOnceAfterIt) {
+    HeldRig rig;
+    rig.type("Buy milk tomorrow");
+    EXPECT_TRUE(rig.plugin.holdsRecognition());
+    EXPECT_EQ(rig.plugin.composingDueDate(), std::nullopt) << "nothing recognised on the keys' way to their frame";
+    EXPECT_TRUE(rig.marked(dueDateComposing()).isEmpty());
+    EXPECT_EQ(rig.scheduled, 1) << "the 17 keys wait for one recognition";
+    rig.frame();
+    EXPECT_FALSE(rig.plugin.holdsRecognition());
+    EXPECT_EQ(rig.plugin.composingDueDate(), tomorrowInEditor);
+    EXPECT_EQ(rig.marked(dueDateComposing()), QStringList{"tomorrow"});
+    rig.type(" x");
+    EXPECT_EQ(rig.plugin.composingDueDate(), tomorrowInEditor) << "the mark stays until the next frame";
+    rig.frame();
+    EXPECT_EQ(rig.plugin.composingDueDate(), std::nullopt);
+    EXPECT_TRUE(rig.marked(dueDateComposing()).isEmpty());
+    EXPECT_EQ(rig.scheduled, 2);
+    rig.frame();
+    EXPECT_EQ(rig.scheduled, 2) << "nothing waits, nothing is scheduled";
+}
+
+// What the user does right after the keys, before their frame: each step leaves the title, its
+// marks and the offer as the recognition at every key leaves them.
+TEST(DueDateEditorPluginTest, WhatFollowsTheKeysMeetsTheirRecognitionAsIfItRanAtEachKey) {
+    using Step = std::function<void(EditorRig&)>;
+    const auto typing = [](const char* text) { return Step([text](EditorRig& r) { r.type(QString::fromUtf8(text)); }); };
+    const auto request = [](auto make) { return Step([make](EditorRig& r) { r.f.editor->execute(make()); }); };
+    const Step caretTo2 = request([] { return std::make_shared<PlaceCaretRequest>(textPosition("t", 2)); });
+    const Step caretTo8 = request([] { return std::make_shared<PlaceCaretRequest>(textPosition("t", 8)); });
+    const Step caretToEnd = request([] { return std::make_shared<PlaceCaretRequest>(textPosition("t", 13)); });
+    const Step accept = request([] { return std::make_shared<RemoveDueDateComposingTextRequest>(QStringLiteral("t")); });
+    const Step decline = request([] { return std::make_shared<CancelDueDateComposingRequest>(); });
+    const Step bold = request([] {
+        return std::make_shared<AddTextAttributionsRequest>(DocumentRange{textPosition("t", 0), textPosition("t", 3)}, AttributionSet{named(AttributionIds::bold)});
+    });
+    const Step intoParagraph = request([] { return std::make_shared<PlaceCaretRequest>(textPosition("p", 0)); });
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"Enter's acceptance right after the keys", {typing("Buy milk tomorrow"), accept}},
+        {"Escape's decline right after the keys, typing on", {typing("Call tomorrow"), decline, typing(" at 5")}},
+        {"a caret move right after the keys", {typing("Buy milk tomorrow"), caretTo2, typing("x")}},
+        {"typing inside a declined word, then a click", {typing("Call tomorrow"), decline, caretTo8, typing("x"), caretToEnd, typing(" ")}},
+        {"a style change right after the keys", {typing("Pay rent on friday"), bold, accept}},
+        {"keys in a paragraph after a task's", {typing("Ring mum tomorrow"), intoParagraph, typing("see you tomorrow")}},
+    };
+    for (const auto& c : cases) {
+        EditorRig atEachKey;
+        HeldRig held;
+        for (const Step& step : c.steps) {
+            step(atEachKey);
+            step(held);
+        }
+        held.frame();
+        for (const char* id : {"t", "p"}) {
+            EXPECT_EQ(held.title(id).text(), atEachKey.title(id).text()) << c.what;
+            EXPECT_EQ(held.marked(dueDateComposing(), id), atEachKey.marked(dueDateComposing(), id)) << c.what;
+            EXPECT_EQ(held.marked(dueDateCancelled(), id), atEachKey.marked(dueDateCancelled(), id)) << c.what;
+        }
+        EXPECT_EQ(held.plugin.composingDueDate(), atEachKey.plugin.composingDueDate()) << c.what;
+        EXPECT_EQ(held.f.composer->selection(), atEachKey.f.composer->selection()) << c.what;
+    }
+}
+
+// Asked before the frame (a key that types no text, the keyboard leaving, a probe), the
+// recognition runs at once; a plugin detached takes what waited with it.
+TEST(DueDateEditorPluginTest, AHeldRecognitionRunsWhenAskedAndGoesWithItsPlugin) {
+    HeldRig rig;
+    rig.type("Buy milk tomorrow");
+    DueDateEditorPlugin::runHeldRecognition(*rig.f.editor);
+    EXPECT_EQ(rig.plugin.composingDueDate(), tomorrowInEditor);
+    EXPECT_EQ(rig.marked(dueDateComposing()), QStringList{"tomorrow"});
+    rig.frame();
+    EXPECT_EQ(rig.marked(dueDateComposing()), QStringList{"tomorrow"});
+
+    HeldRig other;
+    other.type("Call tomorrow");
+    other.plugin.detach(*other.f.editor);
+    other.frame();
+    EXPECT_EQ(other.plugin.composingDueDate(), std::nullopt);
+    EXPECT_TRUE(other.marked(dueDateComposing()).isEmpty());
+}
+
 }  // namespace
 }  // namespace quillane

@@ -53,6 +53,25 @@ void DueDateEditorViewPlugin::detach(Editor& editor) {
     editor_.clear();
 }
 
+void DueDateEditorViewPlugin::beforeKey(DocumentEditorView& view, const KeyEvent& key) {
+    if (!key.isDownOrRepeat() || !plugin_->holdsRecognition() || key.typesText()) return;
+    // A modifier on its own does nothing yet (Shift before a capital).
+    switch (key.key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock: return;
+    default: break;
+    }
+    plugin_->runHeldRecognition();
+    // The offer's popover stands once the lines are laid out with its mark.
+    if (plugin_->composingDueDate()) view.layoutNow();
+}
+
 DueDatePopover* DueDateEditorViewPlugin::popover() const { return current_; }
 
 std::optional<QString> DueDateEditorViewPlugin::currentNode() const {

@@ -34,6 +34,10 @@ public:
     void attach(kit::editor::Editor& editor) override;
     void detach(kit::editor::Editor& editor) override;
     std::vector<kit::editor::EditorLayerPtr> layers() const override { return {layer_}; }
+    // A key that types no text (Enter, Escape, Backspace, an arrow, Tab, a shortcut) meets the
+    // offer of the keys typed before it: a recognition that waits runs first, and its popover is
+    // placed before the key reaches the popovers.
+    void beforeKey(kit::editor::DocumentEditorView& view, const kit::editor::KeyEvent& key) override;
 
     DueDateEditorPlugin& plugin() const { return *plugin_; }
     DueDatePopover* popover() const;

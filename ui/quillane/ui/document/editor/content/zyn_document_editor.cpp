@@ -38,6 +38,7 @@
 #include "kit/widgets/pointer.h"
 #include "kit/widgets/scroll_view.h"
 #include "kit/widgets/transform_effect.h"
+#include "kit/widgets/frame_scheduler.h"
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/business_logic/analytics/analytics_event.h"
 #include "ui/quillane/business_logic/app_services/url_handler.h"
@@ -358,8 +359,18 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
         tasks.tagComposing = [tags = props_.tagsPlugin](const AttributedText&) { return tags && tags->composingTag().has_value(); };
         const HourCycle hours = props_.taskLinePopovers.hourCycle;
         QPointer<Editor> editing = editor_;
+        auto dueDates = std::make_shared<DueDateEditorPlugin>(DueDateMatchFinder(hours, std::make_shared<DateTimeRecognizers>()), std::move(tasks));
+        // A key's recognition runs once the frame that shows the key is painted, for the keys
+        // typed until then; what needs it sooner (Enter, a caret move, the keyboard leaving) runs
+        // it first.
+        const QPointer<ZynDocumentEditor> recognising(this);
+        dueDates->holdRecognitionUntil([recognising](std::function<void()> recognise) {
+            kit::WindowContext* context = recognising ? kit::WindowContext::find(recognising) : nullptr;
+            if (context) context->scheduler().addPostFrameCallback(std::move(recognise));
+            else recognise();
+        });
         view.plugins.push_back(std::make_shared<DueDateEditorViewPlugin>(
-            std::make_shared<DueDateEditorPlugin>(DueDateMatchFinder(hours, std::make_shared<DateTimeRecognizers>()), std::move(tasks)), hours,
+            std::move(dueDates), hours,
             [editing](const QString& nodeId, const DueDate& due) {
                 executeIfAlive(editing, EditRequests{std::make_shared<ChangeTaskDueDateRequest>(nodeId, due)});
             }));
@@ -518,6 +529,10 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
                                       if (self) self->onTapOutsideEditor();
                                   }});
     }
+}
+
+void ZynDocumentEditor::runHeldRecognition() {
+    if (editor_) DueDateEditorPlugin::runHeldRecognition(*editor_);
 }
 
 bool ZynDocumentEditor::placeSelectionAtLastNode() {
@@ -1429,6 +1444,8 @@ bool ZynDocumentEditor::eventFilter(QObject* watched, QEvent* event) {
                              event->type() == QEvent::Drop))
         return handleDragEvent(event);
     if (watched == view_ && event->type() == QEvent::FocusIn && props_.recognizeDueDates) DateTimeRecognizers::prepareAhead();
+    // The keyboard leaving meets the offer of the keys typed last.
+    if (watched == view_ && event->type() == QEvent::FocusOut) runHeldRecognition();
     if (watched == view_ && event->type() == QEvent::Enter) watchPointer(true);
     if (watched == view_ && event->type() == QEvent::Leave) {
         watchPointer(false);

@@ -191,6 +191,9 @@ public:
     bool placeSelectionAtLastNode();
     // A new empty line between two lines, with the caret in it (the gutter's "+").
     void createNewItem(const std::optional<QString>& previousNodeId, const std::optional<QString>& nextNodeId);
+    // Runs the due-date recognition the last keys left waiting for their frame, if any: before
+    // what reads the lines' marks and the offer.
+    void runHeldRecognition();
     // The line holding the whole selection (its base and extent), if any.
     std::optional<QString> rowHoldingSelection() const;
     // Scrolls that line into view, with a margin of 5 % of the room it leaves, while the editor

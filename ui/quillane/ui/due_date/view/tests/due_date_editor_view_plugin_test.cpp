@@ -13,6 +13,10 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace quillane {
@@ -35,7 +39,13 @@ struct ViewRig {
     QWidget window;
     DocumentEditorView* view = nullptr;
 
-    ViewRig() {
+    // Held: each key's recognition waits for its "frame" (`frame()`; the window's post-frame
+    // callback in the app).
+    std::vector<std::function<void()>> waiting;
+
+    explicit ViewRig(bool held = false) {
+        if (held)
+            plugin->plugin().holdRecognitionUntil([this](std::function<void()> recognise) { waiting.push_back(std::move(recognise)); });
         window.resize(600, 300);
         zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
         DocumentEditorView::Props props;
@@ -52,6 +62,10 @@ struct ViewRig {
     }
     void press(Qt::Key key) {
         QTest::keyClick(view, key);
+        QCoreApplication::sendPostedEvents();
+    }
+    void frame() {
+        for (auto& recognise : std::exchange(waiting, {})) recognise();
         QCoreApplication::sendPostedEvents();
     }
     QString title() const { return std::dynamic_pointer_cast<const TextNode>(document->nodeById("t"))->text().text(); }
@@ -115,6 +129,49 @@ TEST(DueDateEditorViewPluginTest, TheOfferHidesWhileTheKeyboardIsElsewhere) {
     rig.press(Qt::Key_Return);
     EXPECT_EQ(rig.title(), QStringLiteral("Call "));
     EXPECT_EQ(rig.chosen.size(), 1u);
+}
+
+// Keys whose recognition waits for their frame: the offer shows after it; Enter, Escape,
+// Backspace and an arrow pressed before it meet the offer as if it had been made at the key; keys
+// typed before it wait on.
+TEST(DueDateEditorViewPluginTest, KeysRightAfterTheTypingMeetTheOfferItsFrameWouldShow) {
+    {
+        ViewRig rig(true);
+        rig.type("Buy milk tomorrow");
+        EXPECT_EQ(rig.plugin->popover(), nullptr) << "no offer on the keys' way to their frame";
+        rig.frame();
+        ASSERT_NE(rig.plugin->popover(), nullptr);
+        EXPECT_TRUE(rig.plugin->popupShown());
+        EXPECT_EQ(rig.plugin->items().items()[0].title, QStringLiteral("Tomorrow"));
+    }
+    {
+        ViewRig rig(true);
+        rig.type("Buy milk tomorrow");
+        rig.press(Qt::Key_Return);
+        EXPECT_EQ(rig.title(), QStringLiteral("Buy milk ")) << "Enter took the date, not a new line";
+        ASSERT_EQ(rig.chosen.size(), 1u);
+        EXPECT_EQ(rig.chosen[0].second, (DueDate{TaskDue::date(zyn::LocalDate(2024, 5, 11)), std::nullopt}));
+        EXPECT_EQ(rig.document->nodeCount(), 1);
+    }
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Backspace}) {
+        ViewRig rig(true);
+        rig.type("Call tomorrow");
+        rig.press(key);
+        EXPECT_EQ(rig.title(), QStringLiteral("Call tomorrow")) << "declined, nothing deleted";
+        rig.type(" please");
+        rig.frame();
+        EXPECT_EQ(rig.title(), QStringLiteral("Call tomorrow please"));
+        EXPECT_EQ(rig.plugin->popover(), nullptr) << "declined words are not offered again";
+        EXPECT_TRUE(rig.chosen.empty());
+    }
+    ViewRig rig(true);
+    rig.type("Call tomorrow");
+    rig.press(Qt::Key_Left);
+    rig.frame();
+    EXPECT_EQ(rig.composer->selection(), DocumentSelection::collapsed(textPosition("t", 12)));
+    EXPECT_EQ(rig.plugin->popover(), nullptr) << "the caret moved off the words: no offer";
+    EXPECT_FALSE(rig.plugin->popupShown());
+    EXPECT_EQ(rig.plugin->plugin().composingDueDate(), std::nullopt);
 }
 
 TEST(DueDateEditorViewPluginTest, ARepetitionReadsInWords) {
