@@ -13,15 +13,17 @@
 //                           round: a plain Qt program exec'd with a QTextEdit holding the same
 //                           10,000 lines, from the exec to its first paint. Goal ≤ 3× the
 //                           reference.
-//   BM_TypeIntoListOfTaskLines  the list opened so, its tasks all in: a click on the first word
+//   BM_TypeIntoListOfTaskLines/<lines>  a list of 10,000 task lines, and one of 5,000 (another
+//                           account), opened so, its tasks all in: a click on the first word
 //                           of line 1 and End put the caret at its end; 20 letters typed there,
 //                           each a real XTest key timed to the screen's next drawing (the X
-//                           server's DAMAGE extension); then Page Down until line 5,000 shows, a
-//                           click on its first word and End, the same 20 letters; then the same at
-//                           line 10,000, the last. Reference in the same run: the plain QTextEdit
-//                           program with the caret at the end of the same line, the same 20 keys
-//                           timed the same way. Goal: each place's median and p95 key → frame
-//                           ≤ 2× the reference's.
+//                           server's DAMAGE extension); then Page Down until the middle line
+//                           (5,000; 2,500) shows, a click on its first word and End, the same 20
+//                           letters; then the same at the last line (10,000; 5,000). Reference in
+//                           the same run: the plain QTextEdit program of the same lines with the
+//                           caret at the end of the same line, the same 20 keys timed the same
+//                           way. Goal: each place's median and p95 key → frame ≤ 2× the
+//                           reference's.
 //   BM_ScrollListOfTaskLines  the list opened so, its tasks all in, scrolled down by 40 real
 //                           wheel notches (XTEST button 5, the pointer over the editor's lines),
 //                           each timed to the screen's next drawing, and the CPU the window's
@@ -32,7 +34,7 @@
 //
 // With BENCH_PERF_FOLDER set, perf records each process apart over each open (open-app.data,
 // open-helper.data) and over the keys typed at each place (type-<line>-app.data,
-// type-<line>-helper.data) and over the scroll's notches (scroll-app.data, scroll-helper.data,
+// type-<line>-helper.data; type-<line>-of-5000-* in the smaller list) and over the scroll's notches (scroll-app.data, scroll-helper.data,
 // and the reference's scroll-qtextedit.data, stamped by CLOCK_MONOTONIC as the notches' log is;
 // BENCH_PERF_SWITCHES adds the threads' switches); BENCH_PERF_DWARF for DWARF call graphs. With BENCH_NOTCH_LOG set, the scroll's notches of both
 // sides are appended to that file, as app_pages_bench writes them. With BENCH_GRAB_FOLDER set, the
@@ -56,6 +58,7 @@
 #include <cstdint>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,8 +73,14 @@ constexpr int kLines = 10'000;
 constexpr int kRounds = 3;
 constexpr int kBoundMs = 120'000;
 
-bench::SignedInAccount& listAccount() {
-    static auto* account = new bench::SignedInAccount(QStringLiteral("list-bench@example.com"), 0, 0, QString(), kLines);
+// The account whose list holds `lines` task lines (one account, screen and stand-in for each size).
+bench::SignedInAccount& listAccount(int lines = kLines) {
+    static std::map<int, bench::SignedInAccount*> accounts;
+    bench::SignedInAccount*& account = accounts[lines];
+    if (!account)
+        account = new bench::SignedInAccount(lines == kLines ? QStringLiteral("list-bench@example.com")
+                                                             : QStringLiteral("list-bench-%1@example.com").arg(lines),
+                                             0, 0, QString(), lines);
     return *account;
 }
 
@@ -125,8 +134,9 @@ struct Opened {
     std::string failure;
 };
 
-// A fresh start to the home, then a click on the list in the sidebar until its lines show.
-Opened openList(bench::SignedInAccount& account) {
+// A fresh start to the home, then a click on the list (of `lines` task lines) in the sidebar
+// until its lines show.
+Opened openList(bench::SignedInAccount& account, int lines = kLines) {
     Opened opened;
     opened.window = std::make_unique<bench::AppWindow>(account.environment(), account.log());
     bench::AppWindow& window = *opened.window;
@@ -169,7 +179,7 @@ Opened openList(bench::SignedInAccount& account) {
     for (const double until = bench::ScreenFrames::nowMs() + 2000; first && !frame && bench::ScreenFrames::nowMs() < until; bench::pause(1))
         for (const std::uint32_t stamp : frames.drawnSinceLastCall())
             if (!frame && bench::ScreenFrames::sinceMs(stamp, std::floor(paintedAt)) >= 0) frame = bench::ScreenFrames::sinceMs(stamp, clickAt);
-    const auto last = first ? when(clock, [&] { return editorLine(window, kLines - 1); }, taskLineShown) : std::nullopt;
+    const auto last = first ? when(clock, [&] { return editorLine(window, lines - 1); }, taskLineShown) : std::nullopt;
     stopRecording(recorders);
     if (!first || !frame || !last) {
         opened.failure = "the list's task lines did not show";
@@ -183,8 +193,8 @@ Opened openList(bench::SignedInAccount& account) {
 
 // The list opened (openList) into `opened` and left 1.5 s to settle: its first line as the probe
 // reads it; null (the benchmark skipped with the reason) when it did not show.
-json openedFirstLine(benchmark::State& state, bench::SignedInAccount& account, Opened& opened) {
-    opened = openList(account);
+json openedFirstLine(benchmark::State& state, bench::SignedInAccount& account, Opened& opened, int lines = kLines) {
+    opened = openList(account, lines);
     if (!opened.failure.empty()) {
         state.SkipWithError(opened.failure.c_str());
         return nullptr;
@@ -292,10 +302,13 @@ std::vector<double> typeKeys(bench::ScreenFrames& frames, const QString& where) 
     return times;
 }
 
-// In the opened list: the keyboard to line `index`'s end (Page Down until it shows, a click on
-// its first word, End), then the keys typed there; the failure, if any.
-std::string typeAtLine(bench::SignedInAccount& account, bench::AppWindow& window, bench::ScreenFrames& frames, int index,
+// In the opened list of `lines` lines: the keyboard to line `index`'s end (Page Down until it
+// shows, a click on its first word, End), then the keys typed there; the failure, if any. Its
+// perf records and key log name the line ("type-5000"), and in a list of another size than
+// 10,000 the size too ("type-2500-of-5000").
+std::string typeAtLine(bench::SignedInAccount& account, bench::AppWindow& window, bench::ScreenFrames& frames, int lines, int index,
                        std::vector<double>& times) {
+    const QString place = lines == kLines ? QString::number(index + 1) : QStringLiteral("%1-of-%2").arg(index + 1).arg(lines);
     // The first line shows at the list's top, above the middle part.
     const auto reached = [&] {
         const json line = editorLine(window, index);
@@ -317,8 +330,8 @@ std::string typeAtLine(bench::SignedInAccount& account, bench::AppWindow& window
     if (!before.focused || before.line != index || before.offset != int(QString::fromStdString(before.text).size()))
         return "the caret is not at the end of line " + std::to_string(index + 1) + " with the keyboard (line " +
                std::to_string(before.line + 1) + ", offset " + std::to_string(before.offset) + ", focused " + (before.focused ? "yes" : "no") + ")";
-    auto recorders = startRecording(window, "type-" + QString::number(index + 1));
-    times = typeKeys(frames, QStringLiteral("line-%1").arg(index + 1));
+    auto recorders = startRecording(window, "type-" + place);
+    times = typeKeys(frames, "line-" + place);
     stopRecording(recorders);
     if (times.empty()) return "a key at line " + std::to_string(index + 1) + " drew nothing";
     bench::pause(500);
@@ -328,19 +341,20 @@ std::string typeAtLine(bench::SignedInAccount& account, bench::AppWindow& window
     return {};
 }
 
-// The plain QTextEdit of the same lines with the caret at the end of line `line` (1 for the
-// first): the keys typed there.
-std::vector<double> typeIntoPlainText(bench::SignedInAccount& account, bench::ScreenFrames& frames, int line) {
+// The plain QTextEdit of the same `lines` lines with the caret at the end of line `line` (1 for
+// the first): the keys typed there.
+std::vector<double> typeIntoPlainText(bench::SignedInAccount& account, bench::ScreenFrames& frames, int lines, int line) {
     QProcess plain;
     const bool painted = bench::startPlainProgram(
         plain, QStringLiteral(QUILLANE_BARE_WINDOW),
-        {QStringLiteral("--text"), QString::number(kLines), QStringLiteral("--caret-line"), QString::number(line)}, account.screen.display());
+        {QStringLiteral("--text"), QString::number(lines), QStringLiteral("--caret-line"), QString::number(line)}, account.screen.display());
     std::vector<double> times;
     if (painted) {
         // The pointer over the window: the keys go to it.
         account.screen.xdotool({"mousemove", "640", "360"});
         bench::pause(1000);
-        times = typeKeys(frames, QStringLiteral("qtextedit-line-%1").arg(line));
+        times = typeKeys(frames, lines == kLines ? QStringLiteral("qtextedit-line-%1").arg(line)
+                                                 : QStringLiteral("qtextedit-line-%1-of-%2").arg(line).arg(lines));
     }
     plain.terminate();
     plain.waitForFinished(5000);
@@ -348,19 +362,20 @@ std::vector<double> typeIntoPlainText(bench::SignedInAccount& account, bench::Sc
 }
 
 void BM_TypeIntoListOfTaskLines(benchmark::State& state) {
-    auto& account = listAccount();
+    const int lines = int(state.range(0));
+    auto& account = listAccount(lines);
     bench::ScreenFrames frames(account.screen.display());
     if (!bench::readyToTime(state, account, frames)) return;
     for (auto _ : state) {
-        const auto firstPlain = typeIntoPlainText(account, frames, 1);
-        const auto middlePlain = typeIntoPlainText(account, frames, kLines / 2);
-        const auto endPlain = typeIntoPlainText(account, frames, kLines);
+        const auto firstPlain = typeIntoPlainText(account, frames, lines, 1);
+        const auto middlePlain = typeIntoPlainText(account, frames, lines, lines / 2);
+        const auto endPlain = typeIntoPlainText(account, frames, lines, lines);
         if (firstPlain.empty() || middlePlain.empty() || endPlain.empty()) {
             state.SkipWithError("the plain QTextEdit drew nothing for a key");
             return;
         }
         Opened opened;
-        const json first = openedFirstLine(state, account, opened);
+        const json first = openedFirstLine(state, account, opened, lines);
         if (first.is_null()) return;
         bench::AppWindow& window = *opened.window;
         const json box = first.value("checkbox", json());
@@ -375,9 +390,9 @@ void BM_TypeIntoListOfTaskLines(benchmark::State& state) {
             return;
         }
         std::vector<double> top, middle, end;
-        std::string failure = typeAtLine(account, window, frames, 0, top);
-        if (failure.empty()) failure = typeAtLine(account, window, frames, kLines / 2 - 1, middle);
-        if (failure.empty()) failure = typeAtLine(account, window, frames, kLines - 1, end);
+        std::string failure = typeAtLine(account, window, frames, lines, 0, top);
+        if (failure.empty()) failure = typeAtLine(account, window, frames, lines, lines / 2 - 1, middle);
+        if (failure.empty()) failure = typeAtLine(account, window, frames, lines, lines - 1, end);
         if (!failure.empty()) {
             state.SkipWithError(failure.c_str());
             return;
@@ -395,7 +410,8 @@ void BM_TypeIntoListOfTaskLines(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_TypeIntoListOfTaskLines)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The 10,000 lines as measured before; 5,000, the goal's own size.
+BENCHMARK(BM_TypeIntoListOfTaskLines)->Arg(kLines)->Arg(kLines / 2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ScrollListOfTaskLines(benchmark::State& state) {
     auto& account = listAccount();
