@@ -44,7 +44,8 @@ function(quillane_add_pch name header)
   # written in another checkout or build folder, and g++ then did not know its headers'
   # `#pragma once` in the units that include them again ("redefinition of ..." right after a
   # header it holds had changed). Four headers a build; the units that use one are still cached.
-  set_target_properties(${name} PROPERTIES AUTOMOC OFF CXX_COMPILER_LAUNCHER "" C_COMPILER_LAUNCHER "")
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF
+    CXX_COMPILER_LAUNCHER "${QUILLANE_COMPILER_PRELOAD}" C_COMPILER_LAUNCHER "${QUILLANE_COMPILER_PRELOAD}")
   # clang writes the time it was built into a header; without it, the header is the same in
   # every build of the same sources, and so are the cached units that read it.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -301,7 +302,8 @@ endfunction()
 # program is a unity unit of its own (UNITY_GROUP <executable>_unit_<n>), but in a region opened
 # with SHARED_UNITS, whose programs share most of their headers and instantiations (the screens',
 # the domains'): there they compile several to a unit, in their order, in as few units of about
-# even size as hold QUILLANE_TEST_UNIT_SOURCES sources each. So no two files of one executable of
+# even size as hold QUILLANE_TEST_UNIT_SOURCES sources each (36: fewer units read the shared
+# headers fewer times; a region may give its own with UNIT_SOURCES n). So no two files of one executable of
 # such a region define the same file-scope name, across its programs too (fixtures, helpers,
 # `using` aliases; an overload of another file's helper is worse, as a later file's call may pick
 # it silently), a file inside a namespace of the project names GoogleTest's `::testing` in full,
@@ -316,10 +318,11 @@ endfunction()
 # program builds in). A folder inside the region of another may open one of its own: its programs
 # link in its executables, and the outer region goes on after its quillane_test_merge_end().
 set(QUILLANE_TEST_MERGE_PROGRAMS 12 CACHE STRING "Most test programs one merged test executable links")
-set(QUILLANE_TEST_UNIT_SOURCES 18 CACHE STRING "Most sources of the programs one unit of a merged test executable of a SHARED_UNITS region compiles")
+set(QUILLANE_TEST_UNIT_SOURCES 36 CACHE STRING "Most sources of the programs one unit of a merged test executable of a SHARED_UNITS region compiles")
 function(quillane_test_merge_begin prefix)
-  cmake_parse_arguments(ARG "SHARED_UNITS;EACH_CASE" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED_UNITS;EACH_CASE" "UNIT_SOURCES" "" ${ARGN})
   set_property(GLOBAL PROPERTY QUILLANE_TEST_MERGE_${prefix}_SHARED_UNITS ${ARG_SHARED_UNITS})
+  set_property(GLOBAL PROPERTY QUILLANE_TEST_MERGE_${prefix}_UNIT_SOURCES ${ARG_UNIT_SOURCES})
   set_property(GLOBAL PROPERTY QUILLANE_TEST_MERGE_${prefix}_EACH_CASE ${ARG_EACH_CASE})
   get_property(outer GLOBAL PROPERTY QUILLANE_TEST_MERGE_PREFIX)
   set_property(GLOBAL PROPERTY QUILLANE_TEST_MERGE_${prefix}_OUTER ${outer})
@@ -401,7 +404,10 @@ function(quillane_test_merge_end)
     # and the design package's in one executable) measured no less CPU in one unit, so outside a
     # SHARED_UNITS region each is a unit of its own.
     get_property(shared_units GLOBAL PROPERTY QUILLANE_TEST_MERGE_${prefix}_SHARED_UNITS)
-    if(shared_units)
+    get_property(region_unit_sources GLOBAL PROPERTY QUILLANE_TEST_MERGE_${prefix}_UNIT_SOURCES)
+    if(shared_units AND region_unit_sources)
+      set(unit_sources ${region_unit_sources})
+    elseif(shared_units)
       set(unit_sources ${QUILLANE_TEST_UNIT_SOURCES})
     else()
       set(unit_sources 1)

@@ -15,8 +15,6 @@
 namespace quillane {
 namespace {
 
-const auto person = quickCommandPerson;
-
 struct Created {
     QString title;
     std::optional<QString> assigneeId;
@@ -30,7 +28,7 @@ const DueDate tomorrow{TaskDue::date(zyn::LocalDate(2027, 1, 5)), std::nullopt};
 const ForegroundApp gedit{"Gedit", "org.gnome.gedit", std::nullopt};
 
 struct ContentFixture : ::testing::Test {
-    std::vector<User> people{person("ann", "Ann", "Lee"), person("anna", "Anna", "Berg"), person("bob", "Bob", "Stone")};
+    std::vector<User> people{quickCommandPerson("ann", "Ann", "Lee"), quickCommandPerson("anna", "Anna", "Berg"), quickCommandPerson("bob", "Bob", "Stone")};
     QStringList existingLabels{"Errands", "Work"};
     std::vector<Created> created;
     QStringList fieldCalls;

@@ -110,7 +110,7 @@ TEST(SelectDropOperationTest, FirstAllowedAndAcceptedElseMoveWhenNotAllowed) {
 }
 
 // A list whose sections answer at once unless the test holds their answers.
-struct Section {
+struct PlayedSection {
     DropSectionModel::Layout layout;
     std::set<DropOperation> accepts = {DropOperation::move};
     bool hold = false;
@@ -149,7 +149,7 @@ DropOperation over(DropListModel& list, QPointF at) {
 
 TEST(DropListModelTest, TheDeepestSectionHoldingThePointerFirstThenTheNearest) {
     DropListModel list;
-    Section outer, inner;
+    PlayedSection outer, inner;
     outer.layout = {QRectF(0, 0, 200, 300), 1, rows({"x", "y"})};
     inner.layout = {QRectF(0, 100, 200, 128), 2, rows({"a", "b", "c"})};
     outer.join(list);
@@ -168,7 +168,7 @@ TEST(DropListModelTest, TheDeepestSectionHoldingThePointerFirstThenTheNearest) {
 
 TEST(DropListModelTest, HitExtensionsAndExtenders) {
     DropListModel list;
-    Section top, bottomArea;
+    PlayedSection top, bottomArea;
     top.layout = {QRectF(0, 100, 200, 88), 1, rows({"a", "b"})};
     top.join(list, 20, 20);
     EXPECT_EQ(over(list, {50, 85}), DropOperation::move) << "within the top extension";
@@ -186,7 +186,7 @@ TEST(DropListModelTest, HitExtensionsAndExtenders) {
 
 TEST(DropListModelTest, AnItemBesideItselfShowsNoLine) {
     DropListModel list;
-    Section s;
+    PlayedSection s;
     s.layout = {QRectF(0, 0, 200, 128), 1, rows({"a", "b", "c"})};
     s.dragged = "b";
     s.join(list);
@@ -207,7 +207,7 @@ TEST(DropListModelTest, AnItemBesideItselfShowsNoLine) {
 // the drop point stay those of the second.
 TEST(DropListModelTest, ALateAnswerForAnOlderPositionIsDropped) {
     DropListModel list;
-    Section s;
+    PlayedSection s;
     s.layout = {QRectF(0, 0, 200, 128), 1, rows({"a", "b", "c"})};
     s.hold = true;
     s.join(list);
@@ -230,7 +230,7 @@ TEST(DropListModelTest, ALateAnswerForAnOlderPositionIsDropped) {
 TEST(DropListModelTest, ASectionGoneWhileItsOwnerAnswersIsSkipped) {
     // The nested section is asked first; it goes before it answers.
     DropListModel list;
-    Section near, far;
+    PlayedSection near, far;
     near.layout = {QRectF(0, 0, 200, 48), 2, rows({"a"})};
     far.layout = {QRectF(0, 0, 200, 300), 1, rows({"z"})};
     near.hold = true;
@@ -251,7 +251,7 @@ TEST(DropListModelTest, ASectionThatOutlivesItsListNeverReachesIntoIt) {
     // storage, once it is gone, holds the section's address in every word: a section that still
     // reached into it (taking itself out of the list, clearing the list's current section)
     // would change it.
-    Section section;
+    PlayedSection section;
     section.layout = {QRectF(0, 0, 200, 48), 1, rows({"a"})};
     alignas(DropListModel) std::array<std::byte, sizeof(DropListModel)> storage;
     auto* list = new (storage.data()) DropListModel;

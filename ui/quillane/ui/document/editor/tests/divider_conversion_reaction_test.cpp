@@ -47,7 +47,7 @@ struct Fixture {
     QString lineId = QStringLiteral("p");
 };
 
-NodePtr paragraph(const QString& text) { return std::make_shared<kit::editor::ParagraphNode>("p", AttributedText(text)); }
+NodePtr typedParagraph(const QString& text) { return std::make_shared<kit::editor::ParagraphNode>("p", AttributedText(text)); }
 
 TEST(DividerConversionReactionTest, TypedDashesBecomeADividerAboveTheLine) {
     struct Case {
@@ -67,7 +67,7 @@ TEST(DividerConversionReactionTest, TypedDashesBecomeADividerAboveTheLine) {
         {"two hyphens only", {}, QStringLiteral("a--"), false, {}},
     };
     for (const auto& c : cases) {
-        Fixture f(paragraph(c.start));
+        Fixture f(typedParagraph(c.start));
         f.type(c.typed);
         if (!c.converts) {
             EXPECT_EQ(f.document->nodeCount(), 1) << c.name;
@@ -93,7 +93,7 @@ TEST(DividerConversionReactionTest, ATaskLineKeepsItsTaskWithoutTheDashes) {
 }
 
 TEST(DividerConversionReactionTest, ATransactionOfOneChangeNeverConverts) {
-    Fixture f(paragraph(QStringLiteral("--")));
+    Fixture f(typedParagraph(QStringLiteral("--")));
     // Inserting text without moving the caret logs the insertion alone.
     f.editor.execute(std::make_shared<kit::editor::InsertTextRequest>(kit::editor::textPosition("p", 0), "-"));
     EXPECT_EQ(f.document->nodeCount(), 1);

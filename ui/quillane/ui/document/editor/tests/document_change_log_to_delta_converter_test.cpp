@@ -28,7 +28,7 @@ using kit::editor::AttributedText;
 using kit::editor::NodePtr;
 namespace AttributionIds = kit::editor::AttributionIds;
 
-NodePtr paragraph(const QString& id, const QString& text, const QString& type = QStringLiteral("paragraph")) {
+NodePtr loggedParagraph(const QString& id, const QString& text, const QString& type = QStringLiteral("paragraph")) {
     return std::make_shared<kit::editor::ParagraphNode>(
         id, AttributedText(text), kit::editor::NodeMetadata{{kit::editor::kBlockTypeKey, kit::editor::named(type)}});
 }
@@ -65,7 +65,7 @@ QString json(const Delta& delta) { return kit::dumpJsonText(delta.toJson()); }
 
 // p1 "abc", divider d, p2 "de": 4 + 1 + 3 characters.
 std::vector<NodePtr> threeLines() {
-    return {paragraph("p1", "abc"), std::make_shared<DividerNode>("d", 1, 2), paragraph("p2", "de")};
+    return {loggedParagraph("p1", "abc"), std::make_shared<DividerNode>("d", 1, 2), loggedParagraph("p2", "de")};
 }
 
 TEST(DocumentChangeLogToDeltaConverterTest, SettledSingleChanges) {
@@ -93,13 +93,13 @@ TEST(DocumentChangeLogToDeltaConverterTest, SettledSingleChanges) {
          },
          R"([{"retain":2,"attributes":{"bold":true}}])"},
         {"p2 becomes a header 2",
-         [](EditorFixture&) { return std::make_shared<kit::editor::ReplaceNodeRequest>("p2", paragraph("p2", "de", AttributionIds::header2)); },
+         [](EditorFixture&) { return std::make_shared<kit::editor::ReplaceNodeRequest>("p2", loggedParagraph("p2", "de", AttributionIds::header2)); },
          R"([{"retain":5},{"retain":3,"attributes":{"heading":2}}])"},
         {"removing the divider", [](EditorFixture&) { return std::make_shared<kit::editor::DeleteNodeRequest>("d"); },
          R"([{"retain":4},{"delete":1}])"},
         {"removing p2", [](EditorFixture&) { return std::make_shared<kit::editor::DeleteNodeRequest>("p2"); },
          R"([{"retain":5},{"delete":3}])"},
-        {"appending p3", [](EditorFixture&) { return std::make_shared<kit::editor::InsertNodeAtIndexRequest>(3, paragraph("p3", "")); },
+        {"appending p3", [](EditorFixture&) { return std::make_shared<kit::editor::InsertNodeAtIndexRequest>(3, loggedParagraph("p3", "")); },
          R"([{"retain":8},{"insert":"\n","attributes":{"node_id":"p3"}}])"},
     };
     for (const auto& c : cases) {
@@ -138,8 +138,8 @@ TEST(DocumentChangeLogToDeltaConverterTest, NewLinesCarryTheirFormattingAndFollo
     // Two lines in one transaction: the second right after the first.
     EditorFixture two(threeLines());
     two.last = {};
-    two.editor.execute({std::make_shared<kit::editor::InsertNodeAtIndexRequest>(1, paragraph("x", "1")),
-                        std::make_shared<kit::editor::InsertNodeAtIndexRequest>(2, paragraph("y", "2"))});
+    two.editor.execute({std::make_shared<kit::editor::InsertNodeAtIndexRequest>(1, loggedParagraph("x", "1")),
+                        std::make_shared<kit::editor::InsertNodeAtIndexRequest>(2, loggedParagraph("y", "2"))});
     ASSERT_EQ(two.last.kind, Kind::delta);
     EXPECT_EQ(json(two.last.delta), QString::fromUtf8(R"([{"retain":4},{"insert":"1\n","attributes":{"node_id":"x"}},)"
                                                       R"({"insert":"2\n","attributes":{"node_id":"y"}}])"));
@@ -148,7 +148,7 @@ TEST(DocumentChangeLogToDeltaConverterTest, NewLinesCarryTheirFormattingAndFollo
 TEST(DocumentChangeLogToDeltaConverterTest, TextInsertionComesBeforeANewLineWhateverTheLogOrder) {
     EditorFixture fixture(threeLines());
     fixture.last = {};
-    fixture.editor.execute({std::make_shared<kit::editor::InsertNodeAtIndexRequest>(0, paragraph("x", "")),
+    fixture.editor.execute({std::make_shared<kit::editor::InsertNodeAtIndexRequest>(0, loggedParagraph("x", "")),
                             std::make_shared<kit::editor::InsertTextRequest>(kit::editor::textPosition("p2", 2), "!")});
     ASSERT_EQ(fixture.last.kind, Kind::delta);
     EXPECT_EQ(json(fixture.last.delta),
@@ -184,7 +184,7 @@ TEST(DocumentChangeLogToDeltaConverterTest, OpenCasesAskForTheWholeDocument) {
         {"two edits of one line",
          {std::make_shared<kit::editor::InsertTextRequest>(kit::editor::textPosition("p1", 1), "x"),
           std::make_shared<kit::editor::InsertTextRequest>(kit::editor::textPosition("p1", 0), "y")}},
-        {"removal and insertion", {std::make_shared<kit::editor::DeleteNodeRequest>("d"), std::make_shared<kit::editor::InsertNodeAtIndexRequest>(0, paragraph("x", ""))}},
+        {"removal and insertion", {std::make_shared<kit::editor::DeleteNodeRequest>("d"), std::make_shared<kit::editor::InsertNodeAtIndexRequest>(0, loggedParagraph("x", ""))}},
     };
     for (const auto& c : cases) {
         EditorFixture fixture(threeLines());
@@ -201,7 +201,7 @@ TEST(DocumentChangeLogToDeltaConverterTest, RandomEditsKeepTheBodyEqualToTheEdit
     kit::RandomScope scope(random);
     auto pick = [&random](int bound) { return int(random.nextInt(bound)); };
     std::vector<NodePtr> nodes;
-    for (int i = 0; i < 6; ++i) nodes.push_back(paragraph(QStringLiteral("p%1").arg(i), QStringLiteral("line %1").arg(i)));
+    for (int i = 0; i < 6; ++i) nodes.push_back(loggedParagraph(QStringLiteral("p%1").arg(i), QStringLiteral("line %1").arg(i)));
     nodes.push_back(std::make_shared<TaskItemNode>("t", TaskItemFields{.taskId = "task"}, AttributedText(QStringLiteral("todo"))));
     nodes.push_back(std::make_shared<DividerNode>("d", 0, 0));
     EditorFixture fixture(std::move(nodes));
@@ -217,7 +217,7 @@ TEST(DocumentChangeLogToDeltaConverterTest, RandomEditsKeepTheBodyEqualToTheEdit
         case 0:
             request = std::make_shared<kit::editor::InsertNodeAtIndexRequest>(
                 pick(document.nodeCount() + 1),
-                pick(3) ? paragraph(QStringLiteral("n%1").arg(next++), QStringLiteral("new")) : NodePtr(std::make_shared<DividerNode>(QStringLiteral("n%1").arg(next++), 2, 3)));
+                pick(3) ? loggedParagraph(QStringLiteral("n%1").arg(next++), QStringLiteral("new")) : NodePtr(std::make_shared<DividerNode>(QStringLiteral("n%1").arg(next++), 2, 3)));
             break;
         case 1:
             if (document.nodeCount() < 3) continue;

@@ -41,7 +41,7 @@ AttributedText withBold(const QString& text, int start, int end) {
     return result;
 }
 
-NodePtr paragraph(const QString& id, AttributedText text, const QString& type = QStringLiteral("paragraph")) {
+NodePtr deltaParagraph(const QString& id, AttributedText text, const QString& type = QStringLiteral("paragraph")) {
     return std::make_shared<kit::editor::ParagraphNode>(id, std::move(text), blockType(type));
 }
 
@@ -56,17 +56,17 @@ TEST(EditorDocumentToDeltaConverterTest, EncodesEachNodeKindAsItsLine) {
         const char* line;
     };
     const Case cases[] = {
-        {"plain paragraph", paragraph("p", AttributedText(QStringLiteral("Hi"))), R"([{"insert":"Hi\n","attributes":{"node_id":"p"}}])"},
-        {"header 2", paragraph("p", AttributedText(QStringLiteral("Hi")), AttributionIds::header2),
+        {"plain paragraph", deltaParagraph("p", AttributedText(QStringLiteral("Hi"))), R"([{"insert":"Hi\n","attributes":{"node_id":"p"}}])"},
+        {"header 2", deltaParagraph("p", AttributedText(QStringLiteral("Hi")), AttributionIds::header2),
          R"([{"insert":"Hi\n","attributes":{"node_id":"p","heading":2}}])"},
-        {"quote", paragraph("p", AttributedText(QStringLiteral("Hi")), AttributionIds::blockquote),
+        {"quote", deltaParagraph("p", AttributedText(QStringLiteral("Hi")), AttributionIds::blockquote),
          R"([{"insert":"Hi\n","attributes":{"node_id":"p","blockquote":true}}])"},
-        {"header 1 with a bold middle", paragraph("p", withBold(QStringLiteral("abc"), 1, 1), AttributionIds::header1),
+        {"header 1 with a bold middle", deltaParagraph("p", withBold(QStringLiteral("abc"), 1, 1), AttributionIds::header1),
          R"([{"insert":"a","attributes":{"heading":1}},{"insert":"b","attributes":{"heading":1,"bold":true}},)"
          R"({"insert":"c\n","attributes":{"node_id":"p","heading":1}}])"},
         {"ordered list item", std::make_shared<kit::editor::ListItemNode>("l", kit::editor::ListItemType::ordered, withBold(QStringLiteral("abc"), 1, 1), 2),
          R"([{"insert":"a"},{"insert":"b","attributes":{"bold":true}},{"insert":"c\n","attributes":{"node_id":"l","list_item":"ordered","indent":2}}])"},
-        {"italic, link and an attribution that does not travel", paragraph("p", mixed),
+        {"italic, link and an attribution that does not travel", deltaParagraph("p", mixed),
          R"([{"insert":"a","attributes":{"italic":true}},{"insert":"b","attributes":{"italic":true,"link":"https://a.example"}},)"
          R"({"insert":"c","attributes":{"link":"https://a.example"}},{"insert":"d\n","attributes":{"node_id":"p"}}])"},
         {"task with a bold title", std::make_shared<TaskItemNode>("t", TaskItemFields{.taskId = "task-1"}, withBold(QStringLiteral("Buy"), 0, 1)),
@@ -86,7 +86,7 @@ TEST(EditorDocumentToDeltaConverterTest, RefusesNodesTheBodyCannotHold) {
     EXPECT_TRUE(Converter::editorDocumentToDelta(empty).isEmpty());
     const NodePtr image = std::make_shared<kit::editor::ImageNode>("i", "https://a.example/x.png");
     try {
-        Converter::nodesToDelta({paragraph("p", AttributedText()), image});
+        Converter::nodesToDelta({deltaParagraph("p", AttributedText()), image});
         FAIL() << "an image was encoded";
     } catch (const UnsupportedDocumentNodeTypeError& error) {
         EXPECT_EQ(error.node(), image);
@@ -280,7 +280,7 @@ TEST(EditorDocumentToDeltaConverterTest, RandomDocumentsRoundTrip) {
         for (int i = 0, count = pick(8); i < count; ++i) {
             const QString id = QStringLiteral("n%1").arg(i);
             switch (pick(6)) {
-            case 0: nodes.push_back(paragraph(id, randomText(true), types[pick(5)])); break;
+            case 0: nodes.push_back(deltaParagraph(id, randomText(true), types[pick(5)])); break;
             case 1:
                 nodes.push_back(std::make_shared<kit::editor::ListItemNode>(
                     id, pick(2) ? kit::editor::ListItemType::ordered : kit::editor::ListItemType::unordered, randomText(true), pick(4)));
@@ -327,7 +327,7 @@ TEST(EditorDocumentLinesTest, EachEditGivesTheWholeConversionsDeltaAndKeepsTheUn
         for (int i = 0; i < 40; ++i) {
             const QString id = QStringLiteral("n%1").arg(i);
             switch (i % 5) {
-            case 0: start.push_back(paragraph(id, withBold(QStringLiteral("line %1").arg(i), 0, 3))); break;
+            case 0: start.push_back(deltaParagraph(id, withBold(QStringLiteral("line %1").arg(i), 0, 3))); break;
             case 1: start.push_back(std::make_shared<TaskItemNode>(id, TaskItemFields{.taskId = id + "-task"}, AttributedText(QStringLiteral("task %1").arg(i)))); break;
             case 2: start.push_back(std::make_shared<kit::editor::ListItemNode>(id, kit::editor::ListItemType::ordered, AttributedText("item"), i % 3)); break;
             case 3: start.push_back(std::make_shared<SublistNode>(id, id + "-list")); break;
@@ -357,11 +357,11 @@ TEST(EditorDocumentLinesTest, EachEditGivesTheWholeConversionsDeltaAndKeepsTheUn
                  document.replaceNode("n21", task("n21", "task 21 and more"));
              }},
             {"a paste of lines", [&] {
-                 for (int k = 0; k < 3; ++k) document.insertNodeAfter("n5", paragraph(QStringLiteral("p%1").arg(k), AttributedText("pasted")));
+                 for (int k = 0; k < 3; ++k) document.insertNodeAfter("n5", deltaParagraph(QStringLiteral("p%1").arg(k), AttributedText("pasted")));
              }},
             {"a task line turned into a sublist", [&] { document.replaceNode("n11", std::make_shared<SublistNode>("n11", "list-from-task")); }},
             {"the first and the last line edited", [&] {
-                 document.replaceNode("n0", paragraph("n0", AttributedText("first")));
+                 document.replaceNode("n0", deltaParagraph("n0", AttributedText("first")));
                  document.replaceNode("n39", std::make_shared<DividerNode>("n39", 4, 7));
              }},
             {"a line moved", [&] { document.moveNode("n30", 2); }},
@@ -404,7 +404,7 @@ TEST(EditorDocumentLinesTest, EachEditGivesTheWholeConversionsDeltaAndKeepsTheUn
         // convert the next document right.
         document.replaceNode("n7", std::make_shared<kit::editor::ImageNode>("n7", "https://a.example/x.png"));
         EXPECT_THROW(lines.toDelta(read), UnsupportedDocumentNodeTypeError);
-        document.replaceNode("n7", paragraph("n7", AttributedText("back")));
+        document.replaceNode("n7", deltaParagraph("n7", AttributedText("back")));
         EXPECT_EQ(lines.toDelta(read).operations(), Converter::editorDocumentToDelta(document).operations());
     }
 }

@@ -29,7 +29,7 @@ CopiedNodePart whole(kit::editor::NodePtr node) {
     return {node, 0, text ? text->text().length() : 0};
 }
 
-kit::editor::NodePtr paragraph(const QString& text, const QString& blockType = {}) {
+kit::editor::NodePtr copiedParagraph(const QString& text, const QString& blockType = {}) {
     NodeMetadata metadata;
     if (!blockType.isEmpty()) metadata.set(kit::editor::kBlockTypeKey, kit::editor::named(blockType));
     return std::make_shared<kit::editor::ParagraphNode>(QStringLiteral("p-") + text, AttributedText(text), metadata);
@@ -54,9 +54,9 @@ TEST(HtmlCopyTest, WritesBlocksAndListNesting) {
     };
     const std::vector<Case> cases{
         {"block kinds",
-         {paragraph(QStringLiteral("a")), paragraph(QStringLiteral("b"), QStringLiteral("header2")),
-          paragraph(QStringLiteral("c"), QStringLiteral("blockquote")), paragraph(QStringLiteral("d"), QStringLiteral("code")),
-          paragraph(QStringLiteral("e"), QStringLiteral("paragraph"))},
+         {copiedParagraph(QStringLiteral("a")), copiedParagraph(QStringLiteral("b"), QStringLiteral("header2")),
+          copiedParagraph(QStringLiteral("c"), QStringLiteral("blockquote")), copiedParagraph(QStringLiteral("d"), QStringLiteral("code")),
+          copiedParagraph(QStringLiteral("e"), QStringLiteral("paragraph"))},
          "<p data-quillane-whitespace=\"preserve\">a</p><h2 data-quillane-whitespace=\"preserve\">b</h2>"
          "<blockquote data-quillane-whitespace=\"preserve\">c</blockquote><pre data-quillane-whitespace=\"preserve\">d</pre>"
          "<p data-quillane-whitespace=\"preserve\">e</p>",
@@ -65,7 +65,7 @@ TEST(HtmlCopyTest, WritesBlocksAndListNesting) {
          {item(QStringLiteral("one"), 0), item(QStringLiteral("two"), 1), item(QStringLiteral("three"), 0)},
          "<ul><li>one<ul><li>two</li></ul></li><li>three</li></ul>", "one\ntwo\nthree"},
         {"indent 2 after a paragraph",
-         {paragraph(QStringLiteral("p")), item(QStringLiteral("deep"), 2)},
+         {copiedParagraph(QStringLiteral("p")), item(QStringLiteral("deep"), 2)},
          "<p data-quillane-whitespace=\"preserve\">p</p><ul data-quillane-extra-indent=\"2\"><li>deep</li></ul>", "p\ndeep"},
         {"indent 3 after indent 0",
          {item(QStringLiteral("top"), 0), item(QStringLiteral("deep"), 3), item(QStringLiteral("back"), 1)},
@@ -75,14 +75,14 @@ TEST(HtmlCopyTest, WritesBlocksAndListNesting) {
          "<ul><li>b</li></ul><ol><li>n</li></ol>", "b\nn"},
         {"tasks, a divider",
          {task(QStringLiteral("done"), true), task(QStringLiteral("open"), false),
-          std::make_shared<DividerNode>(QStringLiteral("d"), 0, 0), paragraph(QStringLiteral("after"))},
+          std::make_shared<DividerNode>(QStringLiteral("d"), 0, 0), copiedParagraph(QStringLiteral("after"))},
          "<ul data-type=\"todo_list\"><li data-type=\"todo_item\" data-done=\"true\" data-quillane-whitespace=\"preserve\">done</li>"
          "<li data-type=\"todo_item\" data-done=\"false\" data-quillane-whitespace=\"preserve\">open</li></ul><hr>"
          "<p data-quillane-whitespace=\"preserve\">after</p>",
          "done\nopen\n---\nafter"},
         {"image and sublist",
          {std::make_shared<kit::editor::ImageNode>(QStringLiteral("i"), QStringLiteral("https://x.test/a.png")),
-          std::make_shared<SublistNode>(QStringLiteral("s"), QStringLiteral("list-2")), paragraph(QStringLiteral("x"))},
+          std::make_shared<SublistNode>(QStringLiteral("s"), QStringLiteral("list-2")), copiedParagraph(QStringLiteral("x"))},
          "<p><img src=\"https://x.test/a.png\" alt=\"\"></p><p data-quillane-whitespace=\"preserve\">x</p>", "x"},
     };
     for (const Case& c : cases) {

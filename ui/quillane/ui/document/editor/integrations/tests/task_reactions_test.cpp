@@ -135,7 +135,7 @@ TEST(TaskShortcutsTest, EnterOnATaskLineAddsSplitsOrEndsTheRunOfTasks) {
         {"inside: the rest becomes a new task", "Buy milk", caret("n1", 3), "T'Buy' T' milk' P'end'", 1, 0},
         {"on an empty line: a paragraph", "", caret("n1", 0), "P'' P'end'", 0, 0},
     };
-    auto lines = [](const Document& d) {
+    auto lines = [](const kit::editor::Document& d) {
         QStringList out;
         for (const auto& node : d.nodes())
             out << (dynamic_cast<const TaskItemNode*>(node.get()) ? QStringLiteral("T'") : QStringLiteral("P'")) +
