@@ -6,6 +6,7 @@
 #include "kit/editor/model/mutable_document.h"
 #include "kit/editor/model/selection_requests.h"
 #include "kit/editor/model/text_node.h"
+#include "kit/editor/view/editor_plugin.h"
 #include "kit/editor/view/editor_popover.h"
 
 #include <QApplication>
