@@ -243,16 +243,26 @@ void DocumentEditorView::attach() {
 }
 
 void DocumentEditorView::onDocumentChanged(const DocumentChangeLog& changes) {
+    // Changes of the texts and spans of nodes leave what every other line shows as it was (a
+    // custom style phase may read any node: with one, every line in view builds again).
+    bool textsOnly = props_.customStylePhases.empty() && !structureDirty_;
     for (const auto& change : changes) {
         const auto* c = change.get();
         if (dynamic_cast<const NodeInsertedEvent*>(c) || dynamic_cast<const NodeRemovedEvent*>(c) ||
             dynamic_cast<const NodeMovedEvent*>(c)) {
             structureDirty_ = true;
+            textsOnly = false;
         } else {
+            if (!dynamic_cast<const TextInsertionEvent*>(c) && !dynamic_cast<const TextDeletedEvent*>(c) &&
+                !dynamic_cast<const AttributionChangeEvent*>(c))
+                textsOnly = false;
             // The node is laid out again when it shows; until then its old extent stands in.
             const int index = document().indexOfNode(c->nodeId());
             if (!structureDirty_ && index >= 0 && index < extents_.length()) extents_.markDirty(index);
-            if (auto it = entries_.find(c->nodeId()); it != entries_.end()) it->second.laidOutWidth = -1;
+            if (auto it = entries_.find(c->nodeId()); it != entries_.end()) {
+                it->second.laidOutWidth = -1;
+                it->second.builtFor = 0;
+            }
         }
     }
     if (structureDirty_) {
@@ -267,7 +277,7 @@ void DocumentEditorView::onDocumentChanged(const DocumentChangeLog& changes) {
         }
     }
     const bool passes = !inPass_;
-    layoutPass();
+    layoutPass(textsOnly ? Pass::edit : Pass::any);
     if (const auto* c = composer(); c && passes) laidOutForDocument_ = composerState(*c);
 }
 
@@ -286,7 +296,8 @@ void DocumentEditorView::onComposerChanged() {
     const bool selectionChanged = c->selection() != lastSelection_;
     lastSelection_ = c->selection();
     const std::optional<ComposerState> laidOut = std::exchange(laidOutForDocument_, std::nullopt);
-    if (!laidOut || *laidOut != composerState(*c)) layoutPass();
+    // The composer alone changes only the lines its selection and composing region touch.
+    if (!laidOut || *laidOut != composerState(*c)) layoutPass(props_.customStylePhases.empty() ? Pass::edit : Pass::any);
     if (selectionChanged) {
         restartBlink();
         if (c->latestSelectionChangeReason() == SelectionReason::userInteraction) revealCaret();
@@ -458,6 +469,7 @@ DocumentEditorView::Entry* DocumentEditorView::ensureEntry(int index, bool keepB
     const auto node = document().nodeAt(index);
     auto vm = viewModelFor(*node);
     if (!vm) return nullptr;
+    ++viewModelsBuilt_;
     Entry& entry = entries_[ids_[index]];
     const qreal width = columnWidth();
     bool relayout = entry.laidOutWidth != width;
@@ -530,11 +542,34 @@ QRectF DocumentEditorView::visibleDocumentRect() const {
     return QRectF(visible);
 }
 
-void DocumentEditorView::layoutPass(bool scrolledOnly) {
-    // Any pass but a scroll's may follow a change of what the lines show (the document, the
-    // selection, a size, what the page holds): the lines in view build their view models again.
-    // A scroll changes none of it, and the lines built since keep theirs.
-    if (!scrolledOnly) ++inputs_;
+bool DocumentEditorView::markSelectionLines() {
+    BuiltSelection now;
+    if (const auto* c = composer()) now = BuiltSelection{c->selection(), c->composingRegion()};
+    if (now == builtSelection_) return true;
+    bool oneNodeEach = true;
+    std::vector<QString> touched;
+    const auto add = [&](const QString& from, const QString& to) {
+        if (from != to) oneNodeEach = false;
+        touched.push_back(from);
+    };
+    for (const BuiltSelection* built : {&builtSelection_, &now}) {
+        if (built->selection) add(built->selection->base.nodeId, built->selection->extent.nodeId);
+        if (built->composingRegion) add(built->composingRegion->start.nodeId, built->composingRegion->end.nodeId);
+    }
+    builtSelection_ = std::move(now);
+    if (!oneNodeEach) return false;
+    for (const QString& id : touched)
+        if (const auto it = entries_.find(id); it != entries_.end()) it->second.builtFor = 0;
+    return true;
+}
+
+void DocumentEditorView::layoutPass(Pass pass) {
+    // Any pass but a scroll's or an edit's may follow a change of what the lines show (the
+    // document's nodes, a size, what the page holds): the lines in view build their view models
+    // again. A scroll changes none of it, and the lines built since keep theirs; an edit marked
+    // the lines it changed. A pass asked for during a pass leaves the rest of it to build anew.
+    const bool scrolledOnly = pass == Pass::scroll;
+    if (pass == Pass::any || (pass == Pass::edit && inPass_)) ++inputs_;
     if (inPass_) return;
     inPass_ = true;
     laidOutForDocument_.reset();
@@ -542,6 +577,9 @@ void DocumentEditorView::layoutPass(bool scrolledOnly) {
         bool& flag;
         ~Done() { flag = false; }
     } done{inPass_};
+    // The lines are built with the composer as it is now: where its selection moved, the lines
+    // it left and reached build again (all of them when it spans lines).
+    if (!markSelectionLines()) ++inputs_;
     syncNodes();
     const qreal width = columnWidth();
     if (width != laidOutColumnWidth_) {
@@ -800,7 +838,7 @@ kit::sliver::SelfScrollingContent& DocumentEditorView::joinPageSegment(kit::sliv
 void DocumentEditorView::setContentScroll(double offset) {
     if (offset == scroll_) return;
     scroll_ = offset;
-    layoutPass(true);
+    layoutPass(Pass::scroll);
 }
 
 void DocumentEditorView::setScrollOffset(qreal offset) {
@@ -816,7 +854,7 @@ void DocumentEditorView::setScrollOffset(qreal offset) {
     const qreal clamped = std::clamp(offset, 0.0, std::max(0.0, contentHeight() - viewport_->height()));
     if (clamped == scroll_) return;
     scroll_ = clamped;
-    layoutPass(true);
+    layoutPass(Pass::scroll);
 }
 
 qreal DocumentEditorView::viewportHeight() const {
@@ -921,7 +959,7 @@ void DocumentEditorView::resizeEvent(QResizeEvent* event) {
 void DocumentEditorView::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     // Inside a scrolling page the visible part changes as the page moves the view.
-    if (!props_.scrollsItself) layoutPass(true);
+    if (!props_.scrollsItself) layoutPass(Pass::scroll);
 }
 
 void DocumentEditorView::showEvent(QShowEvent* event) {

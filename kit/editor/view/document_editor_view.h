@@ -159,6 +159,9 @@ public:
     qreal contentHeight() const;
     // How many nodes have a component (built or stand-in) and how many a widget.
     int componentCount() const { return int(entries_.size()); }
+    // How many view models of lines the view has built so far: a key builds the typed line's,
+    // and those of the lines whose selection changed.
+    std::uint64_t viewModelsBuilt() const { return viewModelsBuilt_; }
     int widgetCount() const;
     bool caretShown() const;
     // Whether the editor counts as focused: it has Qt's focus, or the focus is inside one of
@@ -253,8 +256,18 @@ private:
     // line built from the view's inputs now and laid out at the column's width stays as it is.
     Entry* ensureEntry(int index, bool keepBuilt = false) const;
     QRectF visibleDocumentRect() const;
-    // `scrolledOnly`: the pass follows a scroll alone, and nothing the lines show changed.
-    void layoutPass(bool scrolledOnly = false);
+    // What a layout pass follows. `any`: anything the lines show may have changed (the nodes'
+    // order, a size, a picture, what the page holds): the lines in view build their view models
+    // again. `scroll`: a scroll alone; the lines built since keep theirs. `edit`: only the texts or
+    // spans of the nodes the document named (marked by `onDocumentChanged`) and the composer
+    // changed: those lines, and the lines the selection or the composing region left or reached,
+    // build again, the others keep theirs (a key at the end of a long list builds one line).
+    enum class Pass { any, scroll, edit };
+    void layoutPass(Pass pass = Pass::any);
+    // Marks the lines the selection and the composing region left or reached since the last pass
+    // to build again; false when one of them spans more than one node then or now (the lines
+    // between show it): the pass then builds every line.
+    bool markSelectionLines();
     void placeViewport();
     void placeWidgets(const QRectF& keep, bool scrolledOnly);
     // The whole pixels the lines' painted pixels can move by to show the offset now (0: paint
@@ -300,8 +313,18 @@ private:
     std::vector<QPointer<ComponentHost>> spareWidgets_;
     mutable qreal laidOutColumnWidth_ = -1;
     // Counts the passes that may follow a change of what the lines show; a line built since the
-    // last one keeps its view model through the scrolls that follow.
+    // last one keeps its view model through the scrolls and edits that follow (an edit marks the
+    // lines it changed: `Entry::builtFor` 0).
     std::uint64_t inputs_ = 1;
+    // The selection and composing region the lines were last built with.
+    struct BuiltSelection {
+        std::optional<DocumentSelection> selection;
+        std::optional<DocumentRange> composingRegion;
+        bool operator==(const BuiltSelection&) const = default;
+    };
+    BuiltSelection builtSelection_;
+    // How many view models the passes built (the lines they built again), for tests.
+    mutable std::uint64_t viewModelsBuilt_ = 0;
     // Pictures of image blocks by URL: loaded, loading, or failed (not asked again by this view).
     mutable std::unordered_map<QString, QImage> images_;
     // With a loader that keeps the pictures itself: those being loaded, those that failed, and

@@ -2,6 +2,7 @@
 
 #include "kit/editor/model/node_requests.h"
 #include "kit/editor/model/selection_requests.h"
+#include "kit/editor/model/text_requests.h"
 #include "kit/editor/view/laid_out_text.h"
 #include "kit/widgets/scroll_view.h"
 
@@ -499,6 +500,66 @@ TEST_F(EditorViewTest, ANotchBuildsOnlyTheLinesItBringsAndAChangeBuildsThoseInVi
     const QImage image = render();
     const QRectF rect = view->documentToViewport(*layout().componentRect(shown));
     EXPECT_GE(columnsWhere(image, rect, isRed).first, 0) << "the line shows the new colour";
+}
+
+// An edit of a line's text builds again only that line's view model, and a caret's move only the
+// lines it left and reached; a selection over several lines, or a new line, builds every line in
+// view. After each step the view shows what every line built afresh shows.
+TEST_F(EditorViewTest, AKeyAtTheEndOfALongBodyBuildsOnlyTheLinesItChanged) {
+    std::vector<NodePtr> nodes;
+    for (int i = 0; i < 10000; ++i)
+        nodes.push_back(std::make_shared<ParagraphNode>(QStringLiteral("n%1").arg(i), AttributedText(QStringLiteral("Paragraph %1").arg(i))));
+    open(std::move(nodes), caret("n9999", 14));
+    view->setScrollOffset(view->contentHeight());
+    ASSERT_NE(view->widgetForNode("n9999"), nullptr);
+    const int inView = view->componentCount();
+    ASSERT_GT(inView, 10);
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        int built;  // -1: every line with a component
+        const char* last;
+    };
+    const auto key = [this](Qt::Key k, Qt::KeyboardModifiers modifiers = {}) { return [this, k, modifiers] { QTest::keyClick(view, k, modifiers); }; };
+    const Step steps[] = {
+        {"a letter at the end of the last line", key(Qt::Key_X), 1, "P n9999 'Paragraph 9999x'"},
+        {"another", key(Qt::Key_Y), 1, "P n9999 'Paragraph 9999xy'"},
+        {"Backspace", key(Qt::Key_Backspace), 1, "P n9999 'Paragraph 9999x'"},
+        {"the caret left within the line", key(Qt::Key_Left), 1, "P n9999 'Paragraph 9999x'"},
+        {"two letters selected within it", [&] { key(Qt::Key_Left, Qt::ShiftModifier)(); key(Qt::Key_Left, Qt::ShiftModifier)(); }, 2, nullptr},
+        {"the selection typed over", key(Qt::Key_Z), 1, "P n9999 'Paragraph 99zx'"},
+        {"the caret up a line", key(Qt::Key_Up), 2, nullptr},
+        {"a selection down over two lines", key(Qt::Key_Down, Qt::ShiftModifier), -1, nullptr},
+        {"the selection given up", key(Qt::Key_Right), -1, nullptr},
+        {"a word made bold", [this] {
+             model->editor->execute(std::make_shared<const AddTextAttributionsRequest>(
+                 DocumentRange{textPosition("n9999", 0), textPosition("n9999", 9)}, AttributionSet{named(AttributionIds::bold)}));
+         }, 1, "P n9999 'Paragraph 99zx' bold[0,8]"},
+        {"the caret to the line's end", key(Qt::Key_End), 1, nullptr},
+        {"a new line", key(Qt::Key_Return), -1, nullptr},
+        {"a letter on it", key(Qt::Key_W), 1, nullptr},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const std::uint64_t before = view->viewModelsBuilt();
+        step.act();
+        QApplication::processEvents();
+        const auto built = int(view->viewModelsBuilt() - before);
+        if (step.built >= 0) {
+            EXPECT_EQ(built, step.built);
+        } else {
+            EXPECT_GE(built, view->componentCount() - 1);
+        }
+        EXPECT_LE(view->componentCount(), inView + 2);
+        if (step.last) {
+            EXPECT_EQ(describeNode(*model->document->nodeById("n9999")), QString::fromLatin1(step.last));
+        }
+        EXPECT_EQ(QApplication::focusWidget(), view);
+        // What shows is what the lines built afresh show.
+        const QImage shown = render();
+        view->refreshNodes(view->builtNodeIds());
+        EXPECT_TRUE(render() == shown) << "a line kept what it showed before the step";
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <initializer_list>
 #include <set>
 #include <utility>
 #include <typeinfo>
@@ -188,6 +189,24 @@ bool NodeHandle::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
+namespace {
+
+// Raises `widget` over those of `below` (its siblings, or none) that stand above it, and leaves it
+// where it is when it is over all of them already: raised at every pass, the row's parts would
+// take turns at the top, and Qt paints a widget again whenever it changes its place.
+void keepAbove(QWidget* widget, std::initializer_list<const QWidget*> below) {
+    const QObjectList& siblings = widget->parentWidget()->children();
+    const qsizetype at = siblings.indexOf(widget);
+    for (const QWidget* other : below) {
+        if (other && other->parentWidget() == widget->parentWidget() && siblings.indexOf(other) > at) {
+            widget->raise();
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 QWidget* RowDecorationLayer::frameOf(NodeHandle* handle) const {
     // The handle stands in its press feedback, a child of the layer's host.
     QWidget* placed = handle;
@@ -242,6 +261,7 @@ void RowDecorationLayer::update(const DocumentEditorView& view, QWidget& host) {
         const auto rect = layout.componentRect(id);
         if (!node || !rect) continue;
         seen.insert(id);
+        const QWidget* lineWidget = view.widgetForNode(id);
         const QRectF row = view.documentToViewport(*rect);
         const RowHighlight highlight = rowHighlightOf(*node, route, hovered == id);
         const auto paint = highlights_.find(id);
@@ -257,8 +277,10 @@ void RowDecorationLayer::update(const DocumentEditorView& view, QWidget& host) {
             shown->setGeometry(row.toAlignedRect());
             shown->show();
             // Over the line's own widget, which may have been made after it.
-            shown->raise();
+            keepAbove(shown, {lineWidget});
         }
+        const auto highlighted = highlights_.find(id);
+        const QWidget* highlightWidget = highlighted == highlights_.end() ? nullptr : highlighted->second.data();
         const auto* task = typeid(*node) == typeid(TaskItemNode) ? static_cast<const TaskItemNode*>(node.get()) : nullptr;
         const bool wantsHandle = hoveredControls == id || menu == id;
         if (!wantsHandle && !(task && task->hasContent())) {
@@ -284,7 +306,7 @@ void RowDecorationLayer::update(const DocumentEditorView& view, QWidget& host) {
             placed->setGeometry(int(row.left()) - NodeHandle::kGutter, top, NodeHandle::kWidth, NodeHandle::kHeight);
             handle->setState(type, hoveredControls == id, menu == id);
             placed->show();
-            placed->raise();
+            keepAbove(placed, {lineWidget, highlightWidget});
         }
         // The notes mark stands at the row's end, the arrow of a hovered row before it, in the room
         // a task line leaves them past its own controls (taskLineRowEndRoom), 4 below the row's
@@ -297,7 +319,7 @@ void RowDecorationLayer::update(const DocumentEditorView& view, QWidget& host) {
             end -= int(kTaskLineContentMarkRoom);
             mark->move(end + 6, trailingTop);
             mark->show();
-            mark->raise();
+            keepAbove(mark, {lineWidget, highlightWidget});
         } else if (const auto mark = contentMarks_.find(id); mark != contentMarks_.end()) {
             delete mark->second.data();
             contentMarks_.erase(mark);

@@ -674,6 +674,70 @@ TEST_F(ZynDocumentEditorTest, WheelNotchesHandTheWidgetsOfTheLinesAndGapsThatLea
     }
 }
 
+// Keys typed at the end of the last of 300 task lines (some with notes, under the page's rounded
+// card) build that line's view model alone and paint that line and where the caret stood and
+// stands: no other line, mark or gap's divider is drawn again, in both themes.
+TEST_F(ZynDocumentEditorTest, AKeyAtTheEndOfALongListBuildsAndPaintsOnlyItsLine) {
+    plainBackground = true;
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        std::vector<NodePtr> lines;
+        for (int i = 0; i < 300; ++i) {
+            const QByteArray id = "l" + QByteArray::number(i);
+            if (i % 7 != 3) {
+                lines.push_back(taskLine(id.constData(), ("task line " + QByteArray::number(i)).constData()));
+                continue;
+            }
+            TaskItemFields fields;
+            fields.taskId = QStringLiteral("task-") + QString::fromLatin1(id);
+            fields.hasContent = true;
+            fields.updatedAt = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(1'700'000'000'000'000);
+            lines.push_back(std::make_shared<TaskItemNode>(QString::fromLatin1(id), fields, AttributedText(QStringLiteral("with notes %1").arg(i))));
+        }
+        if (view) closeEditor();
+        open(std::move(lines), caret("l299", 13), dark);
+        auto* card = new kit::TransformEffect(view);
+        card->setRoundedClip(view->rect(), 16);
+        view->setGraphicsEffect(card);
+        view->view()->setScrollOffset(view->view()->contentHeight());
+        settle();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QWidget* viewport = view->rowDecorations().host();
+        ASSERT_NE(viewport, nullptr);
+        ASSERT_NE(view->view()->widgetForNode(QStringLiteral("l299")), nullptr);
+        ASSERT_NE(view->rowDecorations().contentMarkOf(QStringLiteral("l297")), nullptr);
+        const QRect shown(viewport->mapTo(&window, QPoint()), viewport->size());
+        const auto inWindow = [&](const QRectF& rect) { return rect.toAlignedRect().translated(viewport->mapTo(&window, QPoint())); };
+        const auto caretPlace = [&] {
+            const auto caret = view->view()->caretRectInView();
+            return caret ? QRegion(inWindow(*caret)) : QRegion();
+        };
+        ViewportPaints paints(viewport);
+        qApp->installEventFilter(&paints);
+        window.repaint();
+        QString typed;
+        for (const QString& letter : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+            SCOPED_TRACE(letter.toStdString());
+            const std::uint64_t built = view->view()->viewModelsBuilt();
+            QRegion allowed = caretPlace();
+            paints.painted = QRegion();
+            type(letter);
+            typed += letter;
+            EXPECT_EQ(textOf(QStringLiteral("l299")), QStringLiteral("task line 299") + typed);
+            EXPECT_EQ(QApplication::focusWidget(), view->view()) << "the keyboard stays in the lines";
+            EXPECT_EQ(view->view()->viewModelsBuilt() - built, 1u) << "only the typed line is built again";
+            allowed += caretPlace();
+            allowed += inWindow(view->view()->documentToViewport(*view->view()->documentLayout().componentRect(QStringLiteral("l299"))));
+            const QRegion beyond = (paints.painted & shown) - allowed;
+            EXPECT_TRUE(beyond.isEmpty()) << "painted beyond the line and the caret: " << beyond.boundingRect().x() << ","
+                                          << beyond.boundingRect().y() << " " << beyond.boundingRect().width() << "x"
+                                          << beyond.boundingRect().height() << " in " << beyond.rectCount() << " parts";
+            EXPECT_FALSE((paints.painted & shown).isEmpty()) << "the key painted its line";
+        }
+        qApp->removeEventFilter(&paints);
+    }
+}
+
 // The floating parts in both themes, each beside what it belongs to; the window is written to
 // $QUILLANE_SHOTS_DIR when set, for the developers to look at.
 TEST_F(ZynDocumentEditorTest, FloatingPartsShowBesideTheirLinesInBothThemes) {
