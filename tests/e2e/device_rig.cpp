@@ -561,10 +561,18 @@ void StandInDevices::shot(Device& device, const QString& name) {
 
 void StandInDevices::grabBoth(Device& device, const QString& name) {
     if (qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) return;
+    // Each picture once the window shows the appearance asked for: a case may have turned the
+    // window dark before, and a change of appearance repaints on a later turn.
+    const auto appearance = [&](bool dark) {
+        ok(device, json{{"method", "changeAccountSettings"}, {"appearance", dark ? "dark" : "light"}});
+        EXPECT_TRUE(until([&] { return command(device, {{"method", "shell"}}).value("shell", json::object()).value("dark", !dark) == dark; }))
+            << "the window never turned " << (dark ? "dark" : "light");
+    };
+    appearance(false);
     grab(device, name + "-light");
-    ok(device, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+    appearance(true);
     grab(device, name + "-dark");
-    ok(device, json{{"method", "changeAccountSettings"}, {"appearance", "light"}});
+    appearance(false);
 }
 
 void StandInDevices::click(const json& rect, int button) {
