@@ -16,6 +16,7 @@
 #include <QWindow>
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -39,21 +40,24 @@ public:
         qApp->installEventFilter(this);
         // Where the keyboard goes, also when it goes nowhere (no widget receives an event then).
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-            append(kit::Json{{"ms", clock_.elapsed()},
-                             {"windowEvents", windowEvents_},
-                             {"lastWindowEvent", lastWindowEvent_},
-                             {"event", "focus"},
-                             {"key", "focus"},
-                             {"receiver", describe(now)},
-                             {"text", "from " + describe(old) + (now && !now->isVisible() ? " (hidden)" : "")},
-                             {"popup", describe(QApplication::activePopupWidget())},
-                             {"grabber", describe(QWidget::mouseGrabber())}});
+            Entry entry;
+            entry.ms = clock_.elapsed();
+            entry.windowEvents = windowEvents_;
+            entry.lastWindowEvent = lastWindowEvent_;
+            entry.event = "focus";
+            entry.key = "focus";
+            entry.receiver = describe(now);
+            entry.text = "from " + describe(old) + (now && !now->isVisible() ? " (hidden)" : "");
+            entry.popup = describe(QApplication::activePopupWidget());
+            entry.grabber = describe(QWidget::mouseGrabber());
+            entry.focus = true;
+            append(std::move(entry));
         });
     }
 
     kit::Json entries() const {
         kit::Json out = kit::Json::array();
-        for (const auto& entry : entries_) out.push_back(entry);
+        for (const auto& entry : entries_) out.push_back(entry.json());
         const int drags = liveDrags();
         // Where things stand now: the windows' events since the last entry, the drags alive.
         out.push_back(kit::Json{{"ms", clock_.elapsed()},
@@ -140,29 +144,30 @@ protected:
             keyText = QKeySequence(keyEvent->keyCombination()).toString().toStdString() + (keyEvent->isAutoRepeat() ? " repeat" : "");
         std::string key = std::string(kind) + describe(receiver);
         // Moves and drag moves come in runs: one entry per run and receiver, with its count.
-        if ((event->type() == QEvent::MouseMove || event->type() == QEvent::DragMove) && !entries_.empty() &&
-            entries_.back().value("key", std::string()) == key) {
+        if ((event->type() == QEvent::MouseMove || event->type() == QEvent::DragMove) && !entries_.empty() && entries_.back().key == key) {
             auto& last = entries_.back();
-            last["count"] = last.value("count", 1) + 1;
-            last["windowEvents"] = last.value("windowEvents", 0) + std::exchange(windowEvents_, 0);
-            last["lastWindowEvent"] = lastWindowEvent_;
-            last["x"] = int(global.x());
-            last["y"] = int(global.y());
+            ++last.count;
+            last.windowEvents += std::exchange(windowEvents_, 0);
+            last.lastWindowEvent = lastWindowEvent_;
+            last.x = int(global.x());
+            last.y = int(global.y());
             return false;
         }
-        kit::Json entry{{"ms", clock_.elapsed()},
-                        {"windowEvents", std::exchange(windowEvents_, 0)},
-                        {"lastWindowEvent", lastWindowEvent_},
-                        {"event", kind},
-                        {"key", key},
-                        {"receiver", describe(receiver)},
-                        {"x", int(global.x())},
-                        {"y", int(global.y())},
-                        {"button", button},
-                        {"buttons", buttons},
-                        {"text", keyText},
-                        {"popup", describe(QApplication::activePopupWidget())},
-                        {"grabber", describe(QWidget::mouseGrabber())}};
+        // Kept as plain values: the JSON is made when a test asks for the trace, not at each key.
+        Entry entry;
+        entry.ms = clock_.elapsed();
+        entry.windowEvents = std::exchange(windowEvents_, 0);
+        entry.lastWindowEvent = lastWindowEvent_;
+        entry.event = kind;
+        entry.key = std::move(key);
+        entry.receiver = describe(receiver);
+        entry.x = int(global.x());
+        entry.y = int(global.y());
+        entry.button = button;
+        entry.buttons = buttons;
+        entry.text = std::move(keyText);
+        entry.popup = describe(QApplication::activePopupWidget());
+        entry.grabber = describe(QWidget::mouseGrabber());
         // The drags alive as a pointer or drag event arrives (not with keys and window changes:
         // counting them walks every object of every window, which a key must not wait for).
         switch (event->type()) {
@@ -172,7 +177,7 @@ protected:
         case QEvent::Hide:
         case QEvent::WindowActivate:
         case QEvent::WindowDeactivate: break;
-        default: entry["drags"] = liveDrags();
+        default: entry.drags = liveDrags();
         }
         // What stands inside the widget a press reached, and where: a press that should have
         // reached a child shows here why it did not.
@@ -189,13 +194,48 @@ protected:
                           std::to_string(g.height()) + (w->isVisible() ? "" : " hidden") +
                           (w->testAttribute(Qt::WA_TransparentForMouseEvents) ? " transparent" : "") + "]";
             }
-            entry["inside"] = inside;
+            entry.inside = std::move(inside);
         }
         append(std::move(entry));
         return false;
     }
 
-    void append(kit::Json entry) {
+    // One recorded event (or keyboard move), as the trace tells it.
+    struct Entry {
+        qint64 ms = 0;
+        int windowEvents = 0;
+        std::string lastWindowEvent;
+        const char* event = "";
+        std::string key;
+        std::string receiver;
+        int x = 0;
+        int y = 0;
+        int button = 0;
+        int buttons = 0;
+        std::string text;
+        std::string popup;
+        std::string grabber;
+        std::optional<int> drags;
+        std::optional<std::string> inside;
+        int count = 1;
+        bool focus = false;
+
+        kit::Json json() const {
+            if (focus)
+                return kit::Json{{"ms", ms},         {"windowEvents", windowEvents}, {"lastWindowEvent", lastWindowEvent}, {"event", event}, {"key", key},
+                                 {"receiver", receiver}, {"text", text},            {"popup", popup},                     {"grabber", grabber}};
+            kit::Json out{{"ms", ms},         {"windowEvents", windowEvents}, {"lastWindowEvent", lastWindowEvent}, {"event", event},
+                          {"key", key},       {"receiver", receiver},         {"x", x},                             {"y", y},
+                          {"button", button}, {"buttons", buttons},           {"text", text},                       {"popup", popup},
+                          {"grabber", grabber}};
+            if (drags) out["drags"] = *drags;
+            if (inside) out["inside"] = *inside;
+            if (count > 1) out["count"] = count;
+            return out;
+        }
+    };
+
+    void append(Entry entry) {
         entries_.push_back(std::move(entry));
         while (entries_.size() > 400) entries_.pop_front();
     }
@@ -206,7 +246,7 @@ private:
     int windowEvents_ = 0;
     std::string lastWindowEvent_;
     QEvent::Type lastType_ = QEvent::None;
-    std::deque<kit::Json> entries_;
+    std::deque<Entry> entries_;
 };
 
 }  // namespace
