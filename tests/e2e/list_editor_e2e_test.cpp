@@ -43,6 +43,11 @@ protected:
         std::string list;
         QString window;
     };
+    // Where the device's keyboard is (the window's focus probe), and whether it is in the list's body.
+    json keyboardOf(Device& device) { return ok(device, {{"method", "focus"}}); }
+    bool inEditorOf(Device& device) {
+        return keyboardOf(device).value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos;
+    }
     AliceOnANewList aliceOnANewList() {
         Device& alice = firstDeviceOfAlice("alice");
         std::string list = newId();
@@ -304,9 +309,7 @@ TEST_F(ListEditorAcrossProcesses, TypedLinesTaskKeysTagsMenuAndLinksReachTheStan
         return lines.size() >= 2 && lines[0].text.empty() && !lines[0].keys.contains("heading") && lines[1].text == "Plan";
     }, 30000)) << describe(lines);
     // The caret is in the new line, with the keyboard in the editor: what is typed next lands there.
-    const auto inEditor = [&] {
-        return ok(alice, {{"method", "focus"}}).value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos;
-    };
+    const auto inEditor = [&] { return inEditorOf(alice); };
     EXPECT_TRUE(until(inEditor, 10000)) << ok(alice, {{"method", "focus"}}).dump() << inputTrace(alice);
     type(window, "top");
     EXPECT_TRUE(until([&] {
@@ -346,8 +349,8 @@ TEST_F(ListEditorAcrossProcesses, EditorKeysKeepTheKeyboardWhereTheyShouldStepBy
     auto& list = onList.list;
     auto& window = onList.window;
     ASSERT_FALSE(HasFailure());
-    const auto keyboard = [&] { return ok(alice, {{"method", "focus"}}); };
-    const auto inEditor = [&] { return keyboard().value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos; };
+    const auto keyboard = [&] { return keyboardOf(alice); };
+    const auto inEditor = [&] { return inEditorOf(alice); };
     const auto item = [](const std::vector<Line>& lines, const std::string& text, int indent) {
         const Line* line = lineWithText(lines, text);
         return line && line->keys.contains("list_item") && line->keys.value("indent", 0) == indent;
@@ -569,8 +572,8 @@ TEST_F(ListEditorAcrossProcesses, TaskLineAndBlockMenuKeysStepByStep) {
     auto& list = onList.list;
     auto& window = onList.window;
     ASSERT_FALSE(HasFailure());
-    const auto keyboard = [&] { return ok(alice, {{"method", "focus"}}); };
-    const auto inEditor = [&] { return keyboard().value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos; };
+    const auto keyboard = [&] { return keyboardOf(alice); };
+    const auto inEditor = [&] { return inEditorOf(alice); };
     const auto inMenu = [&] { return ok(alice, {{"method", "controlRect"}, {"name", "BlockTypeSelectionMenu"}}).value("focused", false); };
     const auto menuShown = [&] { return ok(alice, {{"method", "controlRect"}, {"name", "BlockTypeSelectionMenu.content"}}).value("shown", false); };
     const auto inTalk = [&] { return ok(alice, {{"method", "controlRect"}, {"name", "talkDialog"}}).value("focused", false); };
@@ -721,8 +724,8 @@ TEST_F(ListEditorAcrossProcesses, TalkClosedAfterTheAppearanceTurnedGivesTheKeyb
     auto& list = onList.list;
     auto& window = onList.window;
     ASSERT_FALSE(HasFailure());
-    const auto keyboard = [&] { return ok(alice, {{"method", "focus"}}); };
-    const auto inEditor = [&] { return keyboard().value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos; };
+    const auto keyboard = [&] { return keyboardOf(alice); };
+    const auto inEditor = [&] { return inEditorOf(alice); };
     const auto inTalk = [&] { return ok(alice, {{"method", "controlRect"}, {"name", "talkDialog"}}).value("focused", false); };
     const auto drawnDark = [&](bool dark) {
         return until([&] {
@@ -771,7 +774,7 @@ TEST_F(ListEditorAcrossProcesses, TaskLinesWithNotesAskBeforeTheyAreConvertedOrD
     auto& list = onList.list;
     auto& window = onList.window;
     ASSERT_FALSE(HasFailure());
-    const auto inEditor = [&] { return ok(alice, {{"method", "focus"}}).value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos; };
+    const auto inEditor = [&] { return inEditorOf(alice); };
     const auto dialog = [&] { return ok(alice, {{"method", "controlRect"}, {"name", "confirmationDialog"}}); };
     type(window, "intro");
     keys(window, "Return");
@@ -889,7 +892,7 @@ TEST_F(ListEditorAcrossProcesses, PressesBelowTheLinesOnALinkAndASlashSublistGoW
     auto& list = onList.list;
     auto& window = onList.window;
     ASSERT_FALSE(HasFailure());
-    const auto keyboard = [&] { return ok(alice, {{"method", "focus"}}); };
+    const auto keyboard = [&] { return keyboardOf(alice); };
     const auto keyboardIn = [&](const char* name) { return keyboard().value("path", json::array()).dump().find(name) != std::string::npos; };
     const auto opened = [&] {
         std::vector<std::string> urls;
@@ -1026,8 +1029,8 @@ TEST_F(ListEditorAcrossProcesses, SlashHeadingCtrlDAndATaskDraggedBelowTheNext) 
     // " /" on the heading opens the block-type list on its own type: "Heading 2" is highlighted
     // and in view in the short list. Escape leaves the "/" as text, BackSpace takes it, and the
     // next "/" opens on "Heading 2" again. The keyboard stays in the editor throughout.
-    const auto keyboard = [&] { return ok(alice, {{"method", "focus"}}); };
-    const auto inEditor = [&] { return keyboard().value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos; };
+    const auto keyboard = [&] { return keyboardOf(alice); };
+    const auto inEditor = [&] { return inEditorOf(alice); };
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "the first /" : "the second /");
         type(window, "/");
@@ -1083,9 +1086,7 @@ TEST_F(ListEditorAcrossProcesses, SlashHeadingCtrlDAndATaskDraggedBelowTheNext) 
     // closes it and gives the keyboard back to the editor, the line unchanged.
     {
         const auto menuShown = [&] { return ok(alice, {{"method", "controlRect"}, {"name", "BlockTypeSelectionMenu.content"}}).value("shown", false); };
-        const auto inEditor = [&] {
-            return ok(alice, {{"method", "focus"}}).value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos;
-        };
+        const auto inEditor = [&] { return inEditorOf(alice); };
         click(first["handle"], 10, 10);
         EXPECT_TRUE(until(menuShown, 10000)) << inputTrace(alice);
         EXPECT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "BlockTypeSelectionMenu"}}).value("focused", false); }, 10000))
@@ -1533,9 +1534,7 @@ TEST_F(ListEditorAcrossProcesses, ATaskLinesBoxCompletesItsTaskStruckThroughAndR
 
     // Enter inside the task line splits it: the words before the caret stay the task's, those
     // after it become a new task on the line below, with the caret at its start.
-    const auto inEditor = [&] {
-        return ok(alice, {{"method", "focus"}}).value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos;
-    };
+    const auto inEditor = [&] { return inEditorOf(alice); };
     // (A click on the title's words puts the caret there; beside them it would open the task.)
     line = ok(alice, {{"method", "editorLineRect"}, {"text", "water the plants"}});
     click(line, 80, line.value("height", 0) / 2);
@@ -1620,9 +1619,7 @@ TEST_F(ListEditorAcrossProcesses, CopyAndPasteGoThroughTheDesktopClipboardInTheA
 
     // A right click at the end of another line puts the caret there, and the menu's "Paste"
     // writes the clipboard's text at that caret; the keyboard stays in the editor.
-    const auto inEditor = [&] {
-        return ok(alice, {{"method", "focus"}}).value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos;
-    };
+    const auto inEditor = [&] { return inEditorOf(alice); };
     const auto menuShown = [&](bool shown) {
         return until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "editorContextMenu"}}).value("shown", !shown) == shown; });
     };
@@ -1930,9 +1927,7 @@ TEST_F(ListEditorAcrossProcesses, APictureOfferedAsPngAndTiffOrAsADataAddressPas
 
     // The pointer over the second picture shows its hover bar; the bar's delete empties that line
     // in place (it stays as a paragraph), the other picture untouched.
-    const auto inEditor = [&] {
-        return ok(alice, {{"method", "focus"}}).value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos;
-    };
+    const auto inEditor = [&] { return inEditorOf(alice); };
     const auto lineCount = lines.size();
     json second = ok(alice, {{"method", "editorAttachments"}}).value("lines", json::array()).at(1);
     ASSERT_TRUE(second.contains("hoverButtons") && second["hoverButtons"].size() == 3) << second.dump();
@@ -2426,8 +2421,8 @@ TEST_F(ListEditorAcrossProcesses, AnEnterOrACaretMoveRightAfterTheKeysMeetsTheDa
     auto& list = onList.list;
     auto& window = onList.window;
     ASSERT_FALSE(HasFailure());
-    const auto keyboard = [&] { return ok(alice, {{"method", "focus"}}); };
-    const auto inEditor = [&] { return keyboard().value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos; };
+    const auto keyboard = [&] { return keyboardOf(alice); };
+    const auto inEditor = [&] { return inEditorOf(alice); };
     const auto burst = [&](const QStringList& keys) {
         xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
         xdotool(xvfb_.display(), QStringList{"key", "--delay", "0"} + keys);
@@ -2547,8 +2542,7 @@ TEST_F(ListEditorAcrossProcesses, HalfAMegabyteOfPastedLinesShowsOnTheOtherDevic
         ids.insert(line->keys["node_id"].get<std::string>());
     }
     EXPECT_EQ(ids.size(), std::size_t(kLines));
-    EXPECT_TRUE(ok(alice, {{"method", "focus"}}).value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos)
-        << ok(alice, {{"method", "focus"}}).dump();
+    EXPECT_TRUE(inEditorOf(alice)) << keyboardOf(alice).dump();
 
     Device& other = otherDeviceOfAlice("alice-2");
     ASSERT_TRUE(until([&] {
@@ -2646,10 +2640,8 @@ TEST_F(ListEditorAcrossProcesses, TenMegabytesPastedAreKeptOnceOnTheDeviceAndThe
     // once whatever the helper does: typed while the helper is stopped (storing the body of ten
     // megabytes is the helper's work of seconds), they show in the editor; once it goes on they
     // are stored, once.
-    const auto editorHasTheKeyboard = [&] {
-        return ok(alice, {{"method", "focus"}}).value("path", json::array()).dump().find("ZynDocumentEditorView") != std::string::npos;
-    };
-    EXPECT_TRUE(editorHasTheKeyboard()) << ok(alice, {{"method", "focus"}}).dump();
+    const auto editorHasTheKeyboard = [&] { return inEditorOf(alice); };
+    EXPECT_TRUE(editorHasTheKeyboard()) << keyboardOf(alice).dump();
     const pid_t helper = alice.helperPid();
     ASSERT_GT(helper, 0);
     ASSERT_EQ(::kill(helper, SIGSTOP), 0);
