@@ -199,6 +199,11 @@ void WindowLayoutProbe::relayout() {
     prepareAndShowWindow(engine_, state_, [snapped] { return snapped; });
 }
 
+void WindowLayoutProbe::resendSize() {
+    sentSize_.reset();
+    relayout();
+}
+
 void WindowLayoutProbe::updateWindow(QSizeF size) {
     if (updateInFlight_) {
         pendingSize_ = size;

@@ -112,6 +112,9 @@ public:
     QWidget* content() const { return content_; }
     // Lays the content out again (also on its layout requests and on the probe's resizes).
     void relayout();
+    // Sends the content's size to the window again, even if it was sent already: for after
+    // someone else set the window's size, which may have undone the last one sent.
+    void resendSize();
 
 protected:
     bool event(QEvent* event) override;

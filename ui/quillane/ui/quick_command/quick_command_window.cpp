@@ -161,6 +161,7 @@ QWidget* QuickCommandWindowState::build(QWidget* parent) {
     auto* holder = new QuickCommandHolder(nullptr);
     holder_ = holder;
     auto* probe = new panecraft::client::WindowLayoutProbe(holder, parent);
+    probe_ = probe;
     probe->setAttribute(Qt::WA_TranslucentBackground);
     auto* brightness = new zyn::PlatformBrightness(QDBusConnection::sessionBus(), probe);
     windowTheme_ = new zyn::WindowTheme(probe, brightness, std::nullopt);
@@ -183,7 +184,9 @@ QCoro::Task<> QuickCommandWindowState::initializeWindow(QSizeF) {
     });
     const kit::MethodChannel effects(messenger_, kVisualEffects);
     kit::startDetached(effects.invokeMethod("enableQuickCommandWindow", panecraft::ValueMap{{"windowHandle", window.handle().value}}));
-    // A one-pixel wider content and back, so that the shell lays the new look out.
+    // A one-pixel wider content and back, so that the shell lays the new look out. The size read
+    // here may be older than one the content asked for meanwhile (its content came while this
+    // waited): the content's own size is sent again once the shell has the old one back.
     auto reading = window.getGeometry();
     const Geometry before = co_await std::move(reading);
     if (alive.expired()) co_return;
@@ -198,6 +201,7 @@ QCoro::Task<> QuickCommandWindowState::initializeWindow(QSizeF) {
         auto restoring = window.setGeometry(before);
         co_await std::move(restoring);
         if (alive.expired()) co_return;
+        if (probe_) probe_->resendSize();
     }
     if (!parts_) {
         kit::Completer<void> ready;

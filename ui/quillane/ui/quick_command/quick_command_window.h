@@ -94,6 +94,7 @@ private:
     std::optional<Parts> parts_;
     std::vector<std::function<void()>> readyWaiters_;
     QPointer<QWidget> holder_;
+    QPointer<panecraft::client::WindowLayoutProbe> probe_;
     QPointer<zyn::WindowTheme> windowTheme_;
     QPointer<QuickCommandContentView> content_;
     std::shared_ptr<zyn::HotKey> hotKey_;
