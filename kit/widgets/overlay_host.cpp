@@ -161,6 +161,14 @@ void OverlayHost::removeEntry(QWidget* entry) {
     updateHitArea();
 }
 
+void OverlayHost::setEntryHitTestable(QWidget* entry, bool hitTestable) {
+    if (!entry || std::find(entries_.begin(), entries_.end(), entry) == entries_.end()) return;
+    std::erase_if(passThrough_, [entry](const QPointer<QWidget>& e) { return !e || e == entry; });
+    if (!hitTestable) passThrough_.emplace_back(entry);
+    entry->setAttribute(Qt::WA_TransparentForMouseEvents, !hitTestable);
+    updateHitArea();
+}
+
 void OverlayHost::pushRoute(QWidget* content, RouteOptions options, std::function<void(std::any)> onPop) {
     Route route{content, options, {}, std::move(onPop), QApplication::focusWidget()};
     addRoute(std::move(route));

@@ -66,6 +66,9 @@ public:
     // label), so showing it sends no enter or leave to the widget under the pointer.
     void insertEntry(QWidget* entry, bool hitTestable = true);
     void removeEntry(QWidget* entry);
+    // Whether an entry already inserted takes the pointer (an entry fading out lets it through to
+    // what lies below, as a closing route does).
+    void setEntryHitTestable(QWidget* entry, bool hitTestable);
     // Call after showing an entry again that was hidden while the host itself was hidden (no
     // Show event reaches it then).
     void entriesChanged() { updateHitArea(); }

@@ -130,6 +130,10 @@ private:
 std::shared_ptr<SingleDrag> touchMenuGestureForPosition(kit::EngineInstance& engine, QPointer<QWidget> context, int pointer,
                                                         QPointF position, const TouchMenuQuestion& question) {
     LongPressSession& scope = LongPressSession::of(engine);
+    // A menu closed a moment ago may still be fading: its interaction ends now, so a hold begun
+    // during the fade opens its own menu (else the hold went by as a tap on what it was on).
+    if (scope.depth() > 0 && question && context)
+        if (const auto fading = OverlayWidget::shownIn(context->window()); fading && fading->hiding()) fading->finishHiding();
     if (scope.depth() > 0 || !question) return nullptr;
     return scope.run([&]() -> std::shared_ptr<SingleDrag> {
         auto dragSession = FakeDragSession::create(scope);

@@ -87,6 +87,11 @@ void SimpleAnimation::frame() {
         if (onValue_) onValue_(double(elapsed) / double(durationMs_));
         return;
     }
+    finish();
+}
+
+void SimpleAnimation::finish() {
+    if (!running()) return;
     // Last step: the callbacks may end the animation's owner.
     auto onValue = std::move(onValue_);
     auto onEnd = std::move(onEnd_);
@@ -570,6 +575,11 @@ void OverlayWidget::hide() {
     const QPointF o0 = state_.menuOverdrag;
     for (auto& [id, finger] : fingers_)
         if (finger.onMenu && stack_) stack_->cancelPress();
+    // While it fades the layer takes no new press: a finger or a click then reaches what lies
+    // below it (another row's hold opens that row's menu). Fingers already down on it stay its
+    // own until they lift.
+    if (auto* host = qobject_cast<kit::OverlayHost*>(view_->parentWidget())) host->setEntryHitTestable(view_, false);
+    else view_->setAttribute(Qt::WA_TransparentForMouseEvents);
     std::weak_ptr<OverlayWidget> weak = weak_from_this();
     hide_.animate(
         kHideMs,

@@ -48,6 +48,8 @@ public:
 
     void animate(std::int64_t durationMs, std::function<void(double)> onValue, std::function<void()> onEnd = {});
     void cancel();
+    // Jumps to the end: the last value, then the end, as the last frame gives them.
+    void finish();
     bool running() const { return bool(ticker_); }
 
 private:
@@ -103,6 +105,9 @@ public:
     void menuDragEnded(double velocityY) override;
     bool isMenuPreviewAtPosition(QPointF globalPosition) const override;
     void hide() override;
+    // A hide under way ends now: the layer goes and its session ends (a new long press then
+    // waits for no fade).
+    void finishHiding() { hide_.finish(); }
     std::optional<TargetedWidgetSnapshot> snapshot() override;
     void remove() override;
 

@@ -560,6 +560,45 @@ TEST(TouchContextMenu, AFingerHeldOnTheRowLiftsItAndOpensItsMenuAndEachTapEndsTh
     }
 }
 
+// The menu closed by a tap beside it fades for 300 ms; a finger on the row meanwhile reaches the
+// row: a tap clicks it, a hold opens its menu again once the fade is over.
+TEST(TouchContextMenu, WhileTheClosedMenuFadesAFingerReachesTheRowBelowIt) {
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds hold;
+        int clicks;
+        std::vector<std::string> log;
+    };
+    const std::vector<Case> cases{
+        {"tap", 40ms, 1, {"shown", "hidden"}},
+        {"hold", 1000ms, 0, {"shown", "hidden", "shown"}},
+    };
+    for (const Case& c : cases) {
+        TouchRig rig;
+        rig.openMenu();
+        const auto closed = rig.overlay();
+        ASSERT_TRUE(closed) << c.name;
+        rig.tap(QPointF(760, 560));
+        rig.clock.elapse(100ms);
+        ASSERT_TRUE(closed->hiding()) << c.name;
+        rig.down(kLiftedRow.center());
+        rig.clock.elapse(c.hold);
+        rig.up(kLiftedRow.center());
+        rig.clock.elapse(32ms);
+        EXPECT_EQ(rig.clicks, c.clicks) << c.name;
+        rig.clock.elapse(400ms);
+        EXPECT_EQ(rig.log, c.log) << c.name;
+        // The closed menu has gone; the hold's own menu stays open.
+        const auto shown = rig.overlay();
+        EXPECT_EQ(bool(shown), c.log.size() == 3) << c.name;
+        if (shown) {
+            EXPECT_NE(shown, closed) << c.name;
+            EXPECT_EQ(shown->menuFactor(), 1) << c.name;
+            EXPECT_FALSE(shown->hiding()) << c.name;
+        }
+    }
+}
+
 TEST(TouchContextMenu, LetGoBeforeTheLongPressTheLiftFallsBackAndTheRowIsTapped) {
     TouchRig rig;
     rig.down(kLiftedRow.center());
