@@ -12,7 +12,7 @@ endif()
 
 # Precompiled headers, each built once by its own target and reused by every target of its kind
 # (a header per target cost ~130 MB each). Every target compiles with the same options, so one
-# header stays valid for all of them (an OPTIMISED library, compiled with -Og, goes without it).
+# header stays valid for all of them.
 # Their contents are header files in the source tree, so the layering check reads them like any
 # other header; each holds only headers that every target reusing it may include.
 #   quillane_pch             kit/pch/base.h: the Qt and standard headers most units include,
@@ -172,7 +172,7 @@ endfunction()
 # links. The libraries keep their names, their DEPS and their users: each is an archive of one
 # empty object that links its group's library. In a unit that sees a whole group, its files must
 # not define equal names at file scope, across its libraries too. A library stays on its own unit
-# with NO_JUMBO (say why beside it), and so does one that is SHARED, NO_PCH, NO_UNITY, OPTIMISED,
+# with NO_JUMBO (say why beside it), and so does one that is SHARED, NO_PCH, NO_UNITY,
 # batched or has sources other than C++ (resources): their compile or their sources' properties
 # are their own. The optimised build, without unity builds, compiles every library on its own.
 # A folder may give its own most sources a unit: quillane_jumbo_begin(<prefix> <most sources>).
@@ -243,17 +243,15 @@ function(quillane_jumbo_end)
   set_property(GLOBAL PROPERTY QUILLANE_JUMBO_PREFIX)
 endfunction()
 
-# quillane_library(<name> [SHARED] [NO_PCH] [NO_UNITY] [UNITY_BATCH n] [OPTIMISED] [NO_JUMBO]
+# quillane_library(<name> [SHARED] [NO_PCH] [NO_UNITY] [UNITY_BATCH n] [NO_JUMBO]
 #                  SOURCES ... [DEPS ...])
 #   A library of the layout; include paths are the project root, so headers are included
-#   as "kit/async/stream.h". OPTIMISED: compiled with -Og in the test build (without the shared
-#   precompiled header, which holds only for -O0), for the few libraries whose tests spend
-#   seconds of CPU in their code; say the figures in its CMakeLists.
+#   as "kit/async/stream.h".
 function(quillane_library name)
-  cmake_parse_arguments(ARG "SHARED;NO_PCH;NO_UNITY;OPTIMISED;NO_JUMBO" "UNITY_BATCH" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;NO_PCH;NO_UNITY;NO_JUMBO" "UNITY_BATCH" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   get_property(jumbo_prefix GLOBAL PROPERTY QUILLANE_JUMBO_PREFIX)
   if(QUILLANE_UNITY AND QUILLANE_JUMBO AND jumbo_prefix AND NOT (ARG_SHARED OR ARG_NO_PCH OR ARG_NO_UNITY
-      OR ARG_OPTIMISED OR ARG_NO_JUMBO OR ARG_UNITY_BATCH))
+      OR ARG_NO_JUMBO OR ARG_UNITY_BATCH))
     quillane_only_cpp(only_cpp "${ARG_SOURCES}")
     if(only_cpp)
       quillane_jumbo_join(${name} "${ARG_SOURCES}" "${ARG_DEPS}" "${ARG_PRIVATE_DEPS}")
@@ -268,9 +266,7 @@ function(quillane_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
   target_compile_options(${name} PRIVATE ${QUILLANE_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  if(ARG_OPTIMISED AND CMAKE_BUILD_TYPE STREQUAL "Debug")
-    target_compile_options(${name} PRIVATE -Og)
-  elseif(NOT ARG_NO_PCH)
+  if(NOT ARG_NO_PCH)
     quillane_reuse_pch(${name})
   endif()
   quillane_unity(${name} "${ARG_NO_UNITY}" "${ARG_UNITY_BATCH}")
