@@ -444,7 +444,9 @@ endfunction()
 #   long executables whose cases wait on other processes, so that `ctest -j` runs them side by
 #   side; they start before the short tests. SERIAL: the test (each case) runs with no other test
 #   beside it; only for a test that needs the machine to itself (say which resource in its
-#   CMakeLists). COST: about the seconds the test (each case) takes in a two-core run of every
+#   CMakeLists). Such a test has the label `alone` and links on its own, as one of
+#   quillane_alone_test_programs: scripts/test builds these early and runs them one at a time
+#   after the cross-process cases, where only compiles at the lowest priority may be beside them. COST: about the seconds the test (each case) takes in a two-core run of every
 #   test. CTest starts the tests of highest cost first, from the times of the build folder's last
 #   run where a test has no COST; a fresh folder has none, and a long test without a COST may
 #   start among the last and run on alone at the end. Given to the tests of five seconds or more;
@@ -462,7 +464,7 @@ function(quillane_test name)
     get_property(merge_each_case GLOBAL PROPERTY QUILLANE_TEST_MERGE_${merge_prefix}_EACH_CASE)
   endif()
   if(QUILLANE_UNITY AND QUILLANE_JUMBO AND merge_prefix AND NOT (ARG_NO_UNITY OR ARG_UNITY_BATCH
-      OR (ARG_EACH_CASE AND NOT merge_each_case) OR ARG_NO_MERGE))
+      OR (ARG_EACH_CASE AND NOT merge_each_case) OR ARG_NO_MERGE OR ARG_SERIAL))
     quillane_only_cpp(only_cpp "${ARG_SOURCES}")
     if(only_cpp)
       quillane_test_merge_join(${name} "${ARG_GUI}" "${ARG_SOURCES}" "${ARG_DEPS}")
@@ -484,8 +486,11 @@ function(quillane_test name)
     list(APPEND environment QUILLANE_TEST_FILES=${QUILLANE_TEST_MERGED_FILES})
   endif()
   set(properties TIMEOUT ${ARG_TIMEOUT})
+  set(labels ${ARG_LABEL})
   if(ARG_SERIAL)
     list(APPEND properties RUN_SERIAL TRUE)
+    list(APPEND labels alone)
+    add_dependencies(quillane_alone_test_programs ${name})
   endif()
   if(ARG_EACH_CASE AND NOT ARG_COST)
     set(ARG_COST 5)
@@ -493,8 +498,8 @@ function(quillane_test name)
   if(ARG_COST)
     list(APPEND properties COST ${ARG_COST})
   endif()
-  if(ARG_LABEL)
-    list(APPEND properties LABELS ${ARG_LABEL})
+  if(labels)
+    list(APPEND properties LABELS ${labels})
   endif()
   if(ARG_EACH_CASE)
     set(cases_file ${CMAKE_CURRENT_BINARY_DIR}/${test_name}_cases.cmake)
