@@ -27,6 +27,7 @@ ZynSyncEngineCore::~ZynSyncEngineCore() {
     // Its held events end with it, unstored: those waiting for them are told so.
     for (auto& waiter : std::exchange(heldWaiters_, {}))
         waiter.completeError(std::make_exception_ptr(kit::Exception(QStringLiteral("The engine ended before the file took its held events"))));
+    wakeJoinWaiters();
 }
 
 SyncingStatus ZynSyncEngineCore::currentStatus() const {
@@ -62,12 +63,14 @@ QCoro::Task<> ZynSyncEngineCore::joinChannel() {
         if (alive.expired()) throw;
         if (joining_ == state) joining_.reset();
         state->finish(std::current_exception());
+        wakeJoinWaiters();
         throw;
     }
     if (alive.expired()) co_return;
     crumb(QStringLiteral("Joined channel for ") + c_.name);
     startIncoming();
     state->finish(nullptr);
+    wakeJoinWaiters();
 }
 
 QCoro::Task<> ZynSyncEngineCore::leaveChannel() {
@@ -295,6 +298,42 @@ QCoro::Task<> ZynSyncEngineCore::answerSynchronousSend(QCoro::Task<EventResponse
         crumb(QStringLiteral("Synchronous event retry for %1 with error %2").arg(c_.name, retry.error), logJson);
         throw CannotReachServerException();
     }
+}
+
+bool ZynSyncEngineCore::hasJoined() const { return joining_ && joining_->done && !joining_->error; }
+
+QCoro::Task<> ZynSyncEngineCore::sendSynchronouslyOnceJoined(std::function<QCoro::Task<EventResponse>()> send, kit::Json logJson,
+                                                             std::function<QCoro::Task<>()> applyHere) {
+    if (!hasJoined()) {
+        crumb(QStringLiteral("Synchronous event for %1 waits for its channel to join").arg(c_.name), logJson);
+        std::weak_ptr<bool> alive = alive_;
+        const bool joined = co_await joinedWithin(synchronousSendTimeout);
+        if (alive.expired()) throw CannotReachServerException();
+        if (!joined || !c_.socket->isConnectedNow()) {
+            crumb(QStringLiteral("Synchronous event for %1 not sent: its channel did not join in time").arg(c_.name), logJson);
+            throw CannotReachServerException();
+        }
+    }
+    auto sending = send();
+    auto answering = answerSynchronousSend(std::move(sending), std::move(logJson), std::move(applyHere));
+    co_await std::move(answering);
+}
+
+QCoro::Task<bool> ZynSyncEngineCore::joinedWithin(std::chrono::milliseconds bound) {
+    if (hasJoined()) co_return true;
+    // The end of a join (under way, or one the connection starts later) or the bound, whichever
+    // comes first, wakes the waiter; the other finds it woken already.
+    kit::Completer<void> woken;
+    joinWaiters_.push_back(woken);
+    const auto timer = kit::currentTimers().startTimer(bound, [woken]() mutable { woken.complete(); });
+    std::weak_ptr<bool> alive = alive_;
+    co_await woken.future();
+    timer->cancel();
+    co_return !alive.expired() && hasJoined();
+}
+
+void ZynSyncEngineCore::wakeJoinWaiters() {
+    for (auto& waiter : std::exchange(joinWaiters_, {})) waiter.complete();
 }
 
 ZynSyncEngineCore::KnownResources ZynSyncEngineCore::knownSequenceIds(const std::vector<EventReference>& refs) const {

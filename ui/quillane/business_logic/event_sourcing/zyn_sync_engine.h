@@ -166,6 +166,15 @@ protected:
     // writes; the next sync brings it back too, should the helper end before.
     QCoro::Task<> answerSynchronousSend(QCoro::Task<EventResponse> sending, kit::Json logJson,
                                         std::function<QCoro::Task<>()> applyHere);
+    // Whether the channel has joined (and not been left since).
+    bool hasJoined() const;
+    // A synchronous send made before the domain's channel has joined (a connection coming up after
+    // the start or a sign-in joins the monitor's channel first, then the domains' one after the
+    // other) waits for the join, for at most synchronousSendTimeout, and goes out once joined;
+    // `send` starts the push. A join that fails or does not end in time fails the send as
+    // CannotReachServerException, as the push would have. A joined channel sends at once.
+    QCoro::Task<> sendSynchronouslyOnceJoined(std::function<QCoro::Task<EventResponse>()> send, kit::Json logJson,
+                                              std::function<QCoro::Task<>()> applyHere);
 
     KnownResources knownSequenceIds(const std::vector<EventReference>& refs) const;
     void noteCheckedSequenceIds(KnownResources& known) const;
@@ -221,6 +230,10 @@ private:
     };
 
     QCoro::Task<> waitForJoin();
+    // Whether the channel has joined within `bound`: a join under way, or one started meanwhile,
+    // that ends joined.
+    QCoro::Task<bool> joinedWithin(std::chrono::milliseconds bound);
+    void wakeJoinWaiters();
     QStringList batchedFailureFingerprint() const;
 
     kit::BehaviorSubject<SyncingStatus> status_;
@@ -235,6 +248,8 @@ private:
     std::shared_ptr<kit::Timer> heldTimer_;
     bool storingHeld_ = false;
     std::shared_ptr<JoinState> joining_;
+    // Synchronous sends waiting for a join to end.
+    std::vector<kit::Completer<void>> joinWaiters_;
     std::shared_ptr<kit::Timer> windowTimer_;
 };
 
@@ -366,13 +381,16 @@ QCoro::Task<> ZynSyncEngine<T>::waitUntilStored(QStringList ulids) {
 template <SyncEvent T>
 QCoro::Task<> ZynSyncEngine<T>::sendSynchronousEvent(T event, std::optional<QString> ulid) {
     return detail::startedTask([&] {
-        if (!c_.socket->isConnectedNow()) throw CannotReachServerException();
+        // A connection lost after the channel joined fails the send at once.
+        if (hasJoined() && !c_.socket->isConnectedNow()) throw CannotReachServerException();
         auto updated = defaultUpdater_(event);
         const auto eventUlid = ulid.value_or(UlidGenerator::create(updated.timestamp()));
         auto logJson = eventLogJson(updated);
-        auto sending = service_->sendEvent(updated, eventUlid, synchronousSendTimeout);
-        return answerSynchronousSend(std::move(sending), std::move(logJson),
-                                     [this, updated = std::move(updated)] { return eventHandler_(updated); });
+        std::function<QCoro::Task<EventResponse>()> send = [service = service_, updated, eventUlid] {
+            return service->sendEvent(updated, eventUlid, synchronousSendTimeout);
+        };
+        return sendSynchronouslyOnceJoined(std::move(send), std::move(logJson),
+                                           [this, updated = std::move(updated)] { return eventHandler_(updated); });
     });
 }
 

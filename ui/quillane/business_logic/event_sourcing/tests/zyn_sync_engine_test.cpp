@@ -307,6 +307,7 @@ TEST_F(HeldEventsTest, AWindowsEventItsDomainsOwnStoreKeepsInMemoryOnlyIsHeldUnt
 // has the change): it says so once, keeps the change in memory and stores it once the file takes
 // writes again, without sending it a second time.
 TEST_F(HeldEventsTest, ASynchronousSendTheServerTookIsKeptWhenTheFileRefusesItAndNotReportedAsFailed) {
+    run(engine->join());
     service->responses = {EventResponse::success()};
     vfs.failWrites(SQLITE_FULL);
     EXPECT_NO_THROW(run(engine->sendSynchronousEvent(titled("a", std::nullopt, "on the server"))));
@@ -363,6 +364,8 @@ TEST_F(SyncEngineTest, JoinIsSharedAndRetriedAfterAFailure) {
 }
 
 TEST_F(SyncEngineTest, SynchronousSendsApplyOnlyWhatTheServerAccepted) {
+    // A connection lost after the channel joined fails the send at once.
+    run(engine->join());
     connection->connected = false;
     EXPECT_THROW(run(engine->sendSynchronousEvent(titled("a", std::nullopt, "x"))), CannotReachServerException);
     EXPECT_TRUE(service->sent.empty());
@@ -385,6 +388,59 @@ TEST_F(SyncEngineTest, SynchronousSendsApplyOnlyWhatTheServerAccepted) {
     EXPECT_EQ(storedJobs(), 0u);
     // The accepted event was applied under the write lock, as every other apply.
     EXPECT_EQ(appliedInTransaction, std::vector<bool>{true});
+}
+
+// A synchronous send made while the channel joins (a connection that has just come up joins its
+// channels one by one) waits for the join and goes out once joined; a join that fails, or that
+// has not ended within the send's timeout, fails the send as unreachable with nothing sent.
+TEST_F(SyncEngineTest, ASynchronousSendMadeWhileTheChannelJoinsWaitsForTheJoin) {
+    struct Case {
+        const char* title;
+        bool joinFails;
+        bool joinEndsInTime;
+        // The send is made before the connection is up, the join starting only once it is.
+        bool beforeTheConnection;
+    };
+    for (const Case& c : {Case{"joined", false, true, false}, Case{"join failed", true, true, false}, Case{"join too slow", false, false, false},
+                          Case{"joined", false, true, true}, Case{"join too slow", false, false, true}}) {
+        SCOPED_TRACE(std::string(c.title) + (c.beforeTheConnection ? " before the connection" : ""));
+        service->sent.clear();
+        service->pendingJoin = kit::Completer<void>();
+        connection->connected = !c.beforeTheConnection;
+        std::optional<QCoro::Task<>> early;
+        if (c.beforeTheConnection) early = engine->sendSynchronousEvent(titled("a", std::nullopt, c.title));
+        connection->connected = true;
+        auto joining = engine->join();
+        auto sending = early ? std::move(*early) : engine->sendSynchronousEvent(titled("a", std::nullopt, c.title));
+        clock.elapse(ZynSyncEngineCore::synchronousSendTimeout - std::chrono::milliseconds(1));
+        settle();
+        EXPECT_TRUE(service->sent.empty()) << "nothing goes out while the channel joins";
+        if (!c.joinEndsInTime) {
+            clock.elapse(std::chrono::milliseconds(1));
+            EXPECT_THROW(run(std::move(sending)), CannotReachServerException);
+        }
+        service->failJoin = c.joinFails;
+        service->pendingJoin->complete();
+        service->pendingJoin.reset();
+        if (c.joinFails) {
+            EXPECT_ANY_THROW(run(std::move(joining)));
+        } else {
+            run(std::move(joining));
+        }
+        if (c.joinEndsInTime && c.joinFails) {
+            EXPECT_THROW(run(std::move(sending)), CannotReachServerException);
+        }
+        if (c.joinEndsInTime && !c.joinFails) {
+            run(std::move(sending));
+            EXPECT_EQ(service->sent.size(), 1u);
+            EXPECT_EQ(items(), (std::map<QString, QString>{{"a", "joined"}}));
+        } else {
+            EXPECT_TRUE(service->sent.empty());
+        }
+        service->failJoin = false;
+        run(engine->leave());
+    }
+    EXPECT_EQ(items(), (std::map<QString, QString>{{"a", "joined"}}));
 }
 
 // A batched handler that fails after applying nothing, and counts its calls.
