@@ -1064,12 +1064,11 @@ TEST_F(InboxAcrossProcesses, AnEndedMeetingsListShowsItsCardWhichOpensTheTranscr
 
     // Dismissed, the transcript leaves the list's page, whose card stands for the meeting. The
     // transcript reads the meeting once, as it opens: the card is clicked once it shows the length
-    // of the meeting, whose end has then reached the helper's database.
-    json dismiss;
-    ASSERT_TRUE(until([&] {
-        dismiss = ok(alice, {{"method", "controlRect"}, {"name", "meetingTranscriptDismiss"}});
-        return dismiss.value("shown", false);
-    })) << dismiss.dump();
+    // of the meeting, whose end has then reached the helper's database. The dismiss button is
+    // clicked once it is at rest: as the dialog closes, the transcript's page may still be sliding
+    // into place, and a click at an earlier reading lands on the toolbar beside it.
+    const json dismiss = restingControl(alice, "meetingTranscriptDismiss");
+    ASSERT_TRUE(dismiss.value("shown", false)) << dismiss.dump();
     click(dismiss);
     json card;
     ASSERT_TRUE(until([&] {
