@@ -156,12 +156,19 @@ protected:
         }
     }
     // Brings the device's window to the front: both windows share the display's top left.
+    // Brings the device's windows to the front and gives them the keyboard, and waits until the
+    // device's application says it has the keyboard: the keys that follow go where the X server
+    // sends them. The display runs no window manager, so a window is given the keyboard directly
+    // (`windowactivate` would ask a window manager, and without one it changed nothing: the keys
+    // went on to the window that had them before).
     void raise(Device& device) {
         const QString ids = xdotool(xvfb_.display(), {"search", "--onlyvisible", "--pid", QString::number(device.app.processId())});
         for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
             xdotool(xvfb_.display(), {"windowraise", id});
-            xdotool(xvfb_.display(), {"windowactivate", "--sync", id});
+            xdotool(xvfb_.display(), {"windowfocus", "--sync", id});
         }
+        EXPECT_TRUE(until([&] { return !command(device, {{"method", "focus"}}).value("focus", json()).is_null(); }, 5000))
+            << "the raised device's window never had the keyboard: " << command(device, {{"method", "focus"}}).dump();
         QThread::msleep(300);
     }
     // Whether the task page's banner (if the page shows one) is at rest: while it expands or
