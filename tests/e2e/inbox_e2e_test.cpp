@@ -155,12 +155,11 @@ protected:
             QThread::msleep(100);
         }
     }
-    // Brings the device's window to the front: both windows share the display's top left.
-    // Brings the device's windows to the front and gives them the keyboard, and waits until the
-    // device's application says it has the keyboard: the keys that follow go where the X server
-    // sends them. The display runs no window manager, so a window is given the keyboard directly
-    // (`windowactivate` would ask a window manager, and without one it changed nothing: the keys
-    // went on to the window that had them before).
+    // Brings the device's windows to the front (both devices' windows share the display's top
+    // left), gives them the keyboard and waits until the device's application says it has it:
+    // the keys that follow go where the X server sends them. The display runs no window manager,
+    // so a window is given the keyboard directly (`windowactivate` would ask a window manager, and
+    // without one it changed nothing: the keys went on to the window that had them before).
     void raise(Device& device) {
         const QString ids = xdotool(xvfb_.display(), {"search", "--onlyvisible", "--pid", QString::number(device.app.processId())});
         for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
